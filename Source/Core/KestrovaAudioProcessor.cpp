@@ -1,0 +1,164 @@
+#include "Core/KestrovaAudioProcessor.h"
+
+#include "Core/ParameterLayout.h"
+#include "Core/PluginState.h"
+#include "Core/TapValueIds.h"
+
+namespace
+{
+struct DefaultTap
+{
+    bool enabled;
+    float timeMs, level, pan;
+};
+
+constexpr DefaultTap defaultTaps[numTaps] = {
+    { true, 150.0f, 0.7f, -0.3f },  { true, 350.0f, 0.6f, 0.3f },    { true, 550.0f, 0.5f, -0.2f },
+    { true, 800.0f, 0.4f, 0.2f },   { true, 1050.0f, 0.32f, -0.1f }, { true, 1300.0f, 0.25f, 0.1f },
+    { true, 1500.0f, 0.18f, 0.0f }, { false, 1200.0f, 0.5f, 0.0f },
+};
+} // namespace
+
+KestrovaAudioProcessor::KestrovaAudioProcessor() :
+    juce::AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    storeDefaultTaps();
+}
+
+KestrovaAudioProcessor::~KestrovaAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout KestrovaAudioProcessor::createParameterLayout()
+{
+    return buildParameterLayout();
+}
+
+void KestrovaAudioProcessor::storeDefaultTaps()
+{
+    for (int i = 0; i < numTaps; ++i)
+    {
+        taps[(size_t)i].enabled.store (defaultTaps[i].enabled);
+        taps[(size_t)i].timeMs.store (defaultTaps[i].timeMs);
+        taps[(size_t)i].level.store (defaultTaps[i].level);
+        taps[(size_t)i].pan.store (defaultTaps[i].pan);
+    }
+}
+
+const juce::String KestrovaAudioProcessor::getName() const
+{
+    return "Kestrova";
+}
+
+void KestrovaAudioProcessor::prepareToPlay (double, int) {}
+
+void KestrovaAudioProcessor::releaseResources() {}
+
+void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+}
+
+double KestrovaAudioProcessor::getTailLengthSeconds() const
+{
+    return 4.0;
+}
+bool KestrovaAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool KestrovaAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* KestrovaAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KestrovaAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int KestrovaAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int KestrovaAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void KestrovaAudioProcessor::setCurrentProgram (int) {}
+
+// The VST3 wrapper always publishes a program list, and conformance validators reject a program
+// without a name, so the single program is called "Default".
+const juce::String KestrovaAudioProcessor::getProgramName (int)
+{
+    return "Default";
+}
+
+void KestrovaAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void KestrovaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    PluginState::save (*this, destData);
+}
+
+void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    PluginState::restore (*this, data, sizeInBytes);
+}
+
+bool KestrovaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (in != out)
+        return false;
+
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+float KestrovaAudioProcessor::getTapValue (const juce::String& id) const
+{
+    int slot = 0;
+    TapValueIds::Field field{};
+    if (!TapValueIds::resolve (id, slot, field))
+        return 0.0f;
+
+    const auto& tap = taps[(size_t)slot];
+    switch (field)
+    {
+        case TapValueIds::Field::enabled: return tap.enabled.load() ? 1.0f : 0.0f;
+        case TapValueIds::Field::timeMs: return tap.timeMs.load();
+        case TapValueIds::Field::level: return tap.level.load();
+        case TapValueIds::Field::pan: return tap.pan.load();
+    }
+    return 0.0f;
+}
+
+void KestrovaAudioProcessor::setTapValue (const juce::String& id, float value)
+{
+    int slot = 0;
+    TapValueIds::Field field{};
+    if (!TapValueIds::resolve (id, slot, field))
+        return;
+
+    auto& tap = taps[(size_t)slot];
+    switch (field)
+    {
+        case TapValueIds::Field::enabled: tap.enabled.store (value > 0.5f); break;
+        case TapValueIds::Field::timeMs: tap.timeMs.store (value); break;
+        case TapValueIds::Field::level: tap.level.store (value); break;
+        case TapValueIds::Field::pan: tap.pan.store (value); break;
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KestrovaAudioProcessor();
+}

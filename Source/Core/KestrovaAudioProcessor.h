@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Core/TapState.h"
+
+#include <array>
+#include <atomic>
+
+class KestrovaAudioProcessor : public juce::AudioProcessor
+{
+public:
+    KestrovaAudioProcessor();
+    ~KestrovaAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The tap set, read and written by tap value ID ("tap3TimeMs", ...). Values are stored as given;
+    // consumers limit what they read.
+    float getTapValue (const juce::String& id) const;
+    void setTapValue (const juce::String& id, float value);
+
+    juce::AudioProcessorValueTreeState parameters;
+    TapSet taps;
+
+    // Published once per block by the audio thread for the editor; a reader may see the previous
+    // block's value, which only delays the display.
+    std::atomic<float> currentDelayMs{ 500.0f };
+    std::array<std::atomic<float>, numTaps> tapMeters{};
+    std::atomic<float> wetMeter{ 0.0f };
+
+private:
+    void storeDefaultTaps();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessor)
+};

@@ -1,0 +1,70 @@
+#include "Core/PluginState.h"
+
+#include "Core/KestrovaAudioProcessor.h"
+#include "Core/TapValueIds.h"
+
+#include <cmath>
+
+namespace PluginState
+{
+namespace
+{
+// A parameter value that is not a finite number would reach the parameter as NaN (the framework's
+// range arithmetic does not catch it), so such PARAM elements are dropped before the tree sees them.
+void removeNonFiniteParameters (juce::XmlElement& root)
+{
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName (paramTag) && child->hasAttribute ("value") &&
+            !std::isfinite (child->getDoubleAttribute ("value")))
+            root.removeChildElement (child, true);
+        child = next;
+    }
+}
+
+void restoreTaps (KestrovaAudioProcessor& processor, const juce::XmlElement& tapStates)
+{
+    for (auto* param : tapStates.getChildIterator())
+        if (param->hasTagName (paramTag))
+            processor.setTapValue (param->getStringAttribute ("id"), (float)param->getDoubleAttribute ("value"));
+}
+} // namespace
+
+void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
+{
+    auto state = processor.parameters.copyState();
+    auto xml = state.createXml();
+    if (xml == nullptr)
+        return;
+
+    auto* tapStates = xml->createNewChildElement (tapStatesTag);
+    for (const auto& id : TapValueIds::all())
+    {
+        auto* param = tapStates->createNewChildElement (paramTag);
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", (double)processor.getTapValue (id));
+    }
+
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName (processor.parameters.state.getType()))
+        return;
+
+    if (auto* tapStates = xml->getChildByName (tapStatesTag))
+        restoreTaps (processor, *tapStates);
+
+    // The tree never holds tap elements, so the next save writes exactly one "TapStates".
+    xml->deleteAllChildElementsWithTagName (tapStatesTag);
+    removeNonFiniteParameters (*xml);
+
+    processor.parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+} // namespace PluginState

@@ -1,0 +1,9 @@
+# System dependencies: the framework from Debian's juce-modules-source and the codecs
+# whose bundled copies Debian removed from it.
+
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Image and compression codecs the framework's graphics and core modules use; FLAC for
+# reading and writing audio files. Ogg Vorbis is switched off in the framework instead.
+pkg_check_modules(KESTROVA_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg zlib flac)

@@ -1,0 +1,61 @@
+# Unit tests (one executable, mirroring Source/) and the host-level tests that load the built
+# bundles through the framework's plug-in hosting.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+find_program(XVFB_RUN xvfb-run)
+
+file(GLOB_RECURSE KESTROVA_TEST_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Core/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Dsp/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Presets/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Controls/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Editor/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+
+add_executable(kestrova_tests ${KESTROVA_TEST_SOURCES})
+kestrova_link_product(kestrova_tests)
+target_include_directories(kestrova_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_link_libraries(kestrova_tests PRIVATE GTest::gtest GTest::gmock)
+kestrova_set_warnings(kestrova_tests)
+
+# Component tests need an X display; xvfb-run supplies one when there is none.
+set(KESTROVA_TEST_LAUNCHER "")
+if(XVFB_RUN)
+    set(KESTROVA_TEST_LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+endif()
+
+gtest_discover_tests(kestrova_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+
+# Host-level tests: load the built VST3 and LV2 bundles as a host would.
+file(GLOB KESTROVA_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp")
+add_executable(kestrova_host_tests ${KESTROVA_HOST_TEST_SOURCES})
+target_link_libraries(kestrova_host_tests
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        PkgConfig::KESTROVA_CODECS
+        GTest::gtest
+        juce::juce_recommended_config_flags)
+target_compile_definitions(kestrova_host_tests
+    PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_FLAC=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCER_ENABLE_GPL_MODE=1
+        JUCE_STANDALONE_APPLICATION=1
+        KESTROVA_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Kestrova_VST3>"
+        KESTROVA_LV2_BUNDLE="$<TARGET_FILE_DIR:Kestrova_LV2>"
+        KESTROVA_LV2_URI="urn:kestrova:kestrova")
+add_dependencies(kestrova_host_tests Kestrova_VST3 Kestrova_LV2)
+kestrova_set_warnings(kestrova_host_tests)
+
+gtest_discover_tests(kestrova_host_tests DISCOVERY_MODE PRE_TEST)
