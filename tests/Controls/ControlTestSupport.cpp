@@ -86,6 +86,15 @@ juce::Rectangle<int> boundsOfPixelsNear (const juce::Image& image, juce::Colour 
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
+RepaintCounter& RepaintCounter::attachTo (juce::Component& component)
+{
+    auto* counter = new RepaintCounter();
+    component.setCachedComponentImage (counter);
+    component.setVisible (true);
+    counter->requests = 0;
+    return *counter;
+}
+
 bool isUniform (const juce::Image& image)
 {
     const auto first = image.getPixelAt (0, 0);

@@ -27,4 +27,27 @@ juce::Rectangle<int> boundsOfPixelsNear (const juce::Image& image, juce::Colour 
 
 // True when every pixel of the image is the same.
 bool isUniform (const juce::Image& image);
+
+// Counts the repaint requests of a component without a window: installed as the component's
+// cached image (which the component then owns), it sees every repaint. The component is made
+// visible, since hidden components request none. It paints nothing, so take snapshots elsewhere.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    static RepaintCounter& attachTo (juce::Component& component);
+
+    int requests = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++requests;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
+};
 } // namespace ControlTestSupport

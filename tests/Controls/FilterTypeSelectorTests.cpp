@@ -128,3 +128,10 @@ TEST_F (FilterSelectorTest, SnapshotFillsOnlyTheSelectedSegmentInAccent)
     }
     selector.setLookAndFeel (nullptr);
 }
+
+TEST_F (FilterSelectorTest, RepaintsWhenTheParameterChangesFromAnywhere)
+{
+    auto& repaints = RepaintCounter::attachTo (selector);
+    setFilter (processor, 1); // automation, a preset, undo
+    EXPECT_GT (repaints.requests, 0);
+}

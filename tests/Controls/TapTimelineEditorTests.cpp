@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace ControlTestSupport;
 
@@ -488,4 +489,52 @@ TEST_F (TapTimelineTest, SnapshotShowsPanColoursHalosAndTheHint)
     // The halo tints the panel beside the centred tap.
     const auto halo = pointFor (1200.0f, 0.3f).toInt() + juce::Point<int> (20, 0);
     EXPECT_NE (image.getPixelAt (halo.x, halo.y), Palette::panel);
+}
+
+TEST_F (TapTimelineTest, RepaintsOnlyWhenSomethingVisibleChanged)
+{
+    processor.currentDelayMs = 500.0f;
+    processor.wetMeter = 0.0f;
+    startClock();
+    auto& repaints = RepaintCounter::attachTo (timeline);
+
+    tick (33.0); // silent echo, no flash, no meter: an idle window draws nothing
+    timeline.refreshFromProcessor();
+    EXPECT_EQ (repaints.requests, 0);
+
+    processor.tapMeters[7] = 0.001f; // below the halo: invisible
+    tick (33.0);
+    EXPECT_EQ (repaints.requests, 0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "playhead moves", [&] { processor.wetMeter = 0.5f; } },
+        { "halo changes", [&] { processor.tapMeters[0] = 0.02f; } },
+        { "halo goes out", [&] { processor.tapMeters[0] = 0.0f; } },
+        { "tap changed elsewhere", [&] { processor.setTapValue ("tap3Level", 0.9f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.wetMeter = 0.0f;
+        for (int i = 0; i < 10; ++i)
+            tick (33.0); // settle
+        repaints.requests = 0;
+        c.change();
+        tick (33.0);
+        timeline.refreshFromProcessor();
+        EXPECT_GT (repaints.requests, 0);
+    }
+
+    // With all eight taps on, a click on empty space changes nothing and draws nothing.
+    setTap (7, true, 1200.0f, 0.5f, 0.0f);
+    processor.wetMeter = 0.0f;
+    tick (33.0);
+    repaints.requests = 0;
+    click (pointFor (50.0f, 0.95f));
+    EXPECT_EQ (repaints.requests, 0);
 }
