@@ -22,7 +22,8 @@ from fontTools.ttLib import TTFont
 
 source, target = sys.argv[1], sys.argv[2]
 for weight, name in ((400, "SairaCondensed-Regular"), (600, "SairaCondensed-SemiBold")):
-    font = TTFont(f"{source}/saira-condensed-latin-{weight}-normal.woff")
+    # Keep the published modification time so that reruns give identical bytes.
+    font = TTFont(f"{source}/saira-condensed-latin-{weight}-normal.woff", recalcTimestamp=False)
     font.flavor = None  # write sfnt (TrueType) instead of WOFF
     font.save(f"{target}/{name}.ttf", reorderTables=True)
     print(f"{name}.ttf: {font['head'].unitsPerEm} units per em")
