@@ -1,0 +1,56 @@
+// How long one full repaint of the tap timeline takes in the framework's software renderer, at
+// the editor's size of 1084 x 218 with all eight taps on, their halos lit and flashes running:
+// the picture the 33 ms timer redraws while the echo plays.
+
+#include "Controls/KestrovaLookAndFeel.h"
+#include "Controls/TapTimelineEditor.h"
+#include "Core/KestrovaAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+void BM_TimelinePaintEightTaps (benchmark::State& state)
+{
+    KestrovaAudioProcessor processor;
+    KestrovaLookAndFeel lookAndFeel;
+    TapTimelineEditor timeline (processor);
+    timeline.setLookAndFeel (&lookAndFeel);
+    timeline.setBounds (0, 0, 1084, 218);
+
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const auto f = static_cast<float> (i);
+        timeline.writeTap (i, true, 150.0f + 180.0f * f, 0.25f + 0.09f * f, -1.0f + 2.0f * f / 7.0f);
+        processor.tapMeters[static_cast<size_t> (i)] = 0.1f + 0.1f * f;
+    }
+    timeline.refreshFromProcessor();
+    processor.currentDelayMs = 500.0f;
+    processor.wetMeter = 0.5f;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    timeline.advanceAnimation (now + 33.0); // rising meters start every flash
+
+    juce::Image image (juce::Image::ARGB, 1084, 218, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        timeline.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (542, 109));
+    }
+    state.SetLabel ("1084 x 218, eight taps, halos and flashes");
+    timeline.setLookAndFeel (nullptr);
+}
+BENCHMARK (BM_TimelinePaintEightTaps)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
