@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main command: installs what is missing, builds the plug-in in Release, installs the VST3
-# and LV2 bundles where Linux hosts look for them, and says what it built and where.
+# and LV2 bundles where Linux hosts look for them, renders a demo through the echo, and says what
+# it built and where.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +11,7 @@ jobs="${KESTROVA_JOBS:-$(nproc)}"
 bash "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build_dir" --parallel "$jobs" --target Kestrova_VST3 Kestrova_LV2 Kestrova_Standalone
+cmake --build "$build_dir" --parallel "$jobs" --target Kestrova_VST3 Kestrova_LV2 Kestrova_Standalone kestrova-render
 
 artefacts="$build_dir/Kestrova_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -20,8 +21,14 @@ rm -rf "$vst3_dir/Kestrova.vst3" "$lv2_dir/Kestrova.lv2"
 cp -R "$artefacts/VST3/Kestrova.vst3" "$vst3_dir/"
 cp -R "$artefacts/LV2/Kestrova.lv2" "$lv2_dir/"
 
+# A first listen: the built-in demo phrase through the echo.
+demo="$root/kestrova-demo.wav"
+"$build_dir/kestrova-render" --demo "$demo" --preset "${KESTROVA_DEMO_PRESET:-Default}" --quiet
+
 echo
 echo "Built Kestrova 1.0.0 (Release):"
 echo "  VST3 plug-in:    $vst3_dir/Kestrova.vst3"
 echo "  LV2 plug-in:     $lv2_dir/Kestrova.lv2"
 echo "  Standalone app:  $artefacts/Standalone/Kestrova"
+echo "  Render tool:     $build_dir/kestrova-render"
+echo "  Demo render:     $demo"

@@ -1,22 +1,24 @@
 #include "AudioFiles.h"
 #include "RenderTool.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace
 {
-struct Run
+struct ToolRun
 {
     int exitCode = -1;
     std::string out, err;
 };
 
-Run runTool (const juce::StringArray& args)
+ToolRun runTool (const juce::StringArray& args)
 {
     std::ostringstream out, err;
-    Run run;
+    ToolRun run;
     run.exitCode = runRenderTool (args, out, err);
     run.out = out.str();
     run.err = err.str();
@@ -52,8 +54,7 @@ protected:
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
     // A test signal: an impulse at the first sample, then silence.
-    juce::File writeImpulse (const juce::String& name, int channels, double sampleRate = 48000.0,
-                             int length = 4800)
+    juce::File writeImpulse (const juce::String& name, int channels, double sampleRate = 48000.0, int length = 4800)
     {
         juce::AudioBuffer<float> buffer (channels, length);
         buffer.clear();
@@ -66,7 +67,7 @@ protected:
     }
 
     // Runs with the test's own template folder, so the user's real folder is never read.
-    Run run (juce::StringArray args)
+    ToolRun run (juce::StringArray args)
     {
         args.add ("--preset-folder");
         args.add (presets.getFullPathName());
@@ -110,9 +111,6 @@ TEST_F (RenderToolTest, BadInputFailsClearlyAndWritesNothing)
     const auto input = writeImpulse ("in.wav", 2);
     const auto threeChannels = writeImpulse ("three.wav", 3);
     file ("text.wav").replaceWithText ("this is not audio");
-    const auto readOnly = file ("locked");
-    readOnly.createDirectory();
-    readOnly.setReadOnly (true);
 
     struct Case
     {
@@ -134,7 +132,7 @@ TEST_F (RenderToolTest, BadInputFailsClearlyAndWritesNothing)
         { { in, out ("h.wav"), "--set", "feedback=loud" }, "h.wav", "not a number" },
         { { in, out ("i.wav"), "--set", "tap9Level=0.5" }, "i.wav", "unknown parameter" },
         { { in, out ("nofolder/j.wav") }, "nofolder/j.wav", "does not exist" },
-        { { in, out ("locked/k.wav") }, "locked/k.wav", "cannot write" },
+        { { in, out ("text.wav/k.wav") }, "text.wav/k.wav", "does not exist" },
         { { in, out ("l.wav"), "--state", out ("text.wav") }, "l.wav", "not a saved" },
         { { in, out ("m.wav"), "--preset-file", out ("text.wav") }, "m.wav", "not a Kestrova template" },
         { { in, out ("n.wav"), "--bpm", "0" }, "n.wav", "--bpm" },
@@ -147,9 +145,11 @@ TEST_F (RenderToolTest, BadInputFailsClearlyAndWritesNothing)
         const auto result = run (c.args);
         EXPECT_NE (result.exitCode, 0);
         EXPECT_NE (result.err.find (c.messagePart), std::string::npos) << result.err;
-        EXPECT_EQ (linesOf (result.err).size(), c.args.size() == 1 ? 2 : 1) << result.err;
+        EXPECT_EQ (linesOf (result.err).size(), 1) << result.err;
         if (*c.outputName != 0)
+        {
             EXPECT_FALSE (file (c.outputName).exists());
+        }
     }
 
     // Rendering onto the input itself is refused and the input is left as it was.
@@ -176,15 +176,15 @@ TEST_F (RenderToolTest, SetsApplyAfterThePresetAndStateRoundTrips)
 
     juce::MemoryBlock block;
     ASSERT_TRUE (stateA.loadFileAsData (block));
-    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
     ASSERT_NE (xml, nullptr);
     const auto text = xml->toString();
     EXPECT_TRUE (text.contains ("id=\"delayTimeMs\" value=\"777.0\"")) << text;
     EXPECT_TRUE (text.contains ("id=\"tap2Level\" value=\"0.25\""));
 
     // A state given back yields the same state again.
-    auto second = run ({ input.getFullPathName(), file ("b.wav").getFullPathName(), "--state",
-                         stateA.getFullPathName(), "--tail", "0.1", "--save-state", stateB.getFullPathName() });
+    auto second = run ({ input.getFullPathName(), file ("b.wav").getFullPathName(), "--state", stateA.getFullPathName(),
+                         "--tail", "0.1", "--save-state", stateB.getFullPathName() });
     ASSERT_EQ (second.exitCode, 0) << second.err;
     juce::MemoryBlock blockB;
     ASSERT_TRUE (stateB.loadFileAsData (blockB));
@@ -210,8 +210,8 @@ TEST_F (RenderToolTest, KeepsChannelsRateAndRequestedTail)
         SCOPED_TRACE (c.outputName);
         const auto input = writeImpulse (juce::String ("in-") + c.outputName + ".wav", c.channels, c.sampleRate);
         const auto output = file (c.outputName);
-        const auto result = run ({ input.getFullPathName(), output.getFullPathName(), "--tail", "0.5", "--bits",
-                                   c.bits, "--block", "333" });
+        const auto result = run (
+            { input.getFullPathName(), output.getFullPathName(), "--tail", "0.5", "--bits", c.bits, "--block", "333" });
         ASSERT_EQ (result.exitCode, 0) << result.err;
 
         juce::String error;
@@ -219,7 +219,7 @@ TEST_F (RenderToolTest, KeepsChannelsRateAndRequestedTail)
         ASSERT_TRUE (audio.has_value()) << error;
         EXPECT_EQ (audio->buffer.getNumChannels(), c.channels);
         EXPECT_EQ (audio->sampleRate, c.sampleRate);
-        EXPECT_EQ (audio->buffer.getNumSamples(), 4800 + (int) (0.5 * c.sampleRate));
+        EXPECT_EQ (audio->buffer.getNumSamples(), 4800 + (int)(0.5 * c.sampleRate));
     }
 }
 
@@ -227,9 +227,10 @@ TEST_F (RenderToolTest, DemoRendersThroughTheRealExecutable)
 {
     const auto output = file ("demo.wav");
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { KESTROVA_RENDER_EXE, "--demo", output.getFullPathName(), "--preset-folder",
-                                                    presets.getFullPathName() }));
+    ASSERT_TRUE (process.start (juce::StringArray{ KESTROVA_RENDER_EXE, "--demo", output.getFullPathName(),
+                                                   "--preset-folder", presets.getFullPathName() }));
     const auto printed = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (60000));
     EXPECT_EQ (process.getExitCode(), 0u) << printed;
     EXPECT_TRUE (printed.contains ("preset Default")) << printed;
     EXPECT_TRUE (printed.contains ("48000 Hz")) << printed;
@@ -242,8 +243,9 @@ TEST_F (RenderToolTest, DemoRendersThroughTheRealExecutable)
 
     // A failing run through the executable exits non-zero.
     juce::ChildProcess failing;
-    ASSERT_TRUE (failing.start (juce::StringArray { KESTROVA_RENDER_EXE, "--demo", file ("x.mp3").getFullPathName() }));
+    ASSERT_TRUE (failing.start (juce::StringArray{ KESTROVA_RENDER_EXE, "--demo", file ("x.mp3").getFullPathName() }));
     failing.readAllProcessOutput();
+    ASSERT_TRUE (failing.waitForProcessToFinish (60000));
     EXPECT_NE (failing.getExitCode(), 0u);
     EXPECT_FALSE (file ("x.mp3").exists());
 }

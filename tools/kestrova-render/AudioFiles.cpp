@@ -4,12 +4,13 @@ namespace
 {
 juce::AudioFormatManager& formats()
 {
-    static juce::AudioFormatManager manager = [] {
-        juce::AudioFormatManager m;
-        m.registerBasicFormats();
+    static const auto manager = []
+    {
+        auto m = std::make_unique<juce::AudioFormatManager>();
+        m->registerBasicFormats();
         return m;
     }();
-    return manager;
+    return *manager;
 }
 
 juce::AudioFormat* formatFor (const juce::File& file)
@@ -19,7 +20,7 @@ juce::AudioFormat* formatFor (const juce::File& file)
         return nullptr;
 
     // Only the formats the tool promises, whatever else the framework can do.
-    if (! juce::StringArray { ".wav", ".aif", ".aiff", ".flac" }.contains (extension))
+    if (!juce::StringArray{ ".wav", ".aif", ".aiff", ".flac" }.contains (extension))
         return nullptr;
     return formats().findFormatForFileExtension (extension);
 }
@@ -27,7 +28,7 @@ juce::AudioFormat* formatFor (const juce::File& file)
 
 std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
     {
         error = "input file not found: " + file.getFullPathName();
         return std::nullopt;
@@ -59,8 +60,8 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
 
     LoadedAudio audio;
     audio.sampleRate = reader->sampleRate;
-    audio.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&audio.buffer, 0, (int) reader->lengthInSamples, 0, true, true))
+    audio.buffer.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
+    if (!reader->read (&audio.buffer, 0, (int)reader->lengthInSamples, 0, true, true))
     {
         error = "cannot read the audio data of " + file.getFullPathName();
         return std::nullopt;
@@ -76,12 +77,12 @@ bool canWriteAudioFile (const juce::File& file, int bits, bool floatingPoint, ju
         error = "cannot tell the output format from \"" + file.getFileName() + "\": use .wav, .aif, .aiff or .flac";
         return false;
     }
-    if (floatingPoint && ! format->getFormatName().containsIgnoreCase ("wav"))
+    if (floatingPoint && !format->getFormatName().containsIgnoreCase ("wav"))
     {
         error = "32-bit float output needs a .wav file";
         return false;
     }
-    if (! format->getPossibleBitDepths().contains (bits))
+    if (!format->getPossibleBitDepths().contains (bits))
     {
         error = format->getFormatName() + " cannot store " + juce::String (bits) + "-bit samples";
         return false;
@@ -99,7 +100,7 @@ bool writeAudioFileAtomically (const juce::File& file, const juce::AudioBuffer<f
         return false;
     }
 
-    if (! file.getParentDirectory().isDirectory())
+    if (!file.getParentDirectory().isDirectory())
     {
         error = "cannot write " + file.getFullPathName() + ": the folder does not exist";
         return false;
@@ -108,14 +109,14 @@ bool writeAudioFileAtomically (const juce::File& file, const juce::AudioBuffer<f
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
+        if (!stream->openedOk())
         {
             error = "cannot write " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
             return false;
         }
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), sampleRate, (unsigned int)buffer.getNumChannels(), bits, {}, 0));
         if (writer == nullptr)
         {
             error = "cannot write " + file.getFileName() + " with these settings";
@@ -123,14 +124,14 @@ bool writeAudioFileAtomically (const juce::File& file, const juce::AudioBuffer<f
         }
         stream.release(); // the writer owns it now
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+        if (!writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
         {
             error = "cannot write " + file.getFullPathName() + ": disk full or not writable";
             return false;
         }
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
     {
         error = "cannot move the rendered file into place at " + file.getFullPathName();
         return false;

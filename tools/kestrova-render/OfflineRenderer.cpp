@@ -15,7 +15,7 @@ public:
         info.setBpm (bpm);
         info.setIsPlaying (true);
         info.setTimeInSamples (position);
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature {});
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature{});
         return info;
     }
 
@@ -47,9 +47,9 @@ OfflineRenderResult renderOffline (juce::AudioProcessor& processor, const juce::
     const int block = std::max (1, settings.blockSize);
     const double fs = settings.sampleRate;
 
-    const int fixedTail = settings.tailSeconds ? (int) std::llround (*settings.tailSeconds * fs) : -1;
-    const int maximumTail = fixedTail >= 0 ? fixedTail : (int) std::llround (maximumAutomaticTailSeconds * fs);
-    const int silenceToEnd = (int) std::llround (silenceSecondsToEnd * fs);
+    const int fixedTail = settings.tailSeconds ? (int)std::llround (*settings.tailSeconds * fs) : -1;
+    const int maximumTail = fixedTail >= 0 ? fixedTail : (int)std::llround (maximumAutomaticTailSeconds * fs);
+    const int silenceToEnd = (int)std::llround (silenceSecondsToEnd * fs);
 
     FixedTempoPlayHead playHead (settings.bpm);
     processor.setPlayHead (&playHead);
@@ -88,7 +88,7 @@ OfflineRenderResult renderOffline (juce::AudioProcessor& processor, const juce::
                 const float s = work.getSample (ch, i);
                 result.output.setSample (ch, written + i, s);
                 loudest = std::max (loudest, std::abs (s));
-                sumOfSquares += (double) s * s;
+                sumOfSquares += (double)s * s;
             }
             result.peak = std::max (result.peak, loudest);
             silentRun = loudest < silenceThreshold ? silentRun + 1 : 0;
@@ -96,7 +96,7 @@ OfflineRenderResult renderOffline (juce::AudioProcessor& processor, const juce::
         written += n;
 
         if (settings.progress)
-            settings.progress ((double) written / (double) total);
+            settings.progress ((double)written / (double)total);
 
         if (fixedTail < 0 && written >= inputLength && silentRun >= silenceToEnd)
             break;
@@ -107,6 +107,6 @@ OfflineRenderResult renderOffline (juce::AudioProcessor& processor, const juce::
 
     result.output.setSize (channels, written, true, false, false);
     if (written > 0 && channels > 0)
-        result.rms = (float) std::sqrt (sumOfSquares / ((double) written * channels));
+        result.rms = (float)std::sqrt (sumOfSquares / ((double)written * channels));
     return result;
 }

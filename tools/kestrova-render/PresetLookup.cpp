@@ -12,9 +12,9 @@ namespace
 int editDistance (const juce::String& a, const juce::String& b)
 {
     const auto x = a.toLowerCase(), y = b.toLowerCase();
-    std::vector<int> row ((size_t) y.length() + 1);
+    std::vector<int> row ((size_t)y.length() + 1);
     for (size_t j = 0; j < row.size(); ++j)
-        row[j] = (int) j;
+        row[j] = (int)j;
 
     for (int i = 1; i <= x.length(); ++i)
     {
@@ -22,9 +22,9 @@ int editDistance (const juce::String& a, const juce::String& b)
         row[0] = i;
         for (int j = 1; j <= y.length(); ++j)
         {
-            const int above = row[(size_t) j];
+            const int above = row[(size_t)j];
             const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
-            row[(size_t) j] = std::min ({ above + 1, row[(size_t) j - 1] + 1, diagonal + cost });
+            row[(size_t)j] = std::min ({ above + 1, row[(size_t)j - 1] + 1, diagonal + cost });
             diagonal = above;
         }
     }
@@ -45,6 +45,7 @@ struct PresetLookup::Impl
     explicit Impl (const juce::File& folder) :
         library (listingProcessor, folder == juce::File() ? PresetBarState::getDefaultUserPresetFolder() : folder)
     {
+        library.refreshUserPresets();
     }
 
     KestrovaAudioProcessor listingProcessor;
@@ -113,13 +114,13 @@ juce::StringArray PresetLookup::closestNames (const juce::String& name) const
 
 bool loadPresetFile (KestrovaAudioProcessor& processor, const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
     {
         error = "preset file not found: " + file.getFullPathName();
         return false;
     }
     const auto preset = PresetFile::read (file);
-    if (! preset)
+    if (!preset)
     {
         error = file.getFullPathName() + " is not a Kestrova template file";
         return false;

@@ -14,7 +14,7 @@ std::optional<double> parseNumber (const juce::String& text)
     const auto* start = trimmed.toRawUTF8();
     char* end = nullptr;
     const double value = std::strtod (start, &end);
-    if (end == start || *end != '\0' || ! std::isfinite (value))
+    if (end == start || *end != '\0' || !std::isfinite (value))
         return std::nullopt;
     return value;
 }
@@ -49,13 +49,14 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
     juce::StringArray positional;
     bool demo = false;
 
-    auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message }; };
+    auto fail = [] (const juce::String& message) { return ParseResult{ std::nullopt, message }; };
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
 
-        auto needValue = [&] (juce::String& out) -> bool {
+        auto needValue = [&] (juce::String& out) -> bool
+        {
             if (i + 1 >= args.size())
                 return false;
             out = args[++i];
@@ -75,18 +76,18 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             options.quiet = true;
         else if (arg == "--show-preset")
         {
-            if (! needValue (options.presetName))
+            if (!needValue (options.presetName))
                 return fail ("--show-preset needs a preset name");
             options.mode = RenderOptions::Mode::showPreset;
         }
         else if (arg == "--preset")
         {
-            if (! needValue (options.presetName))
+            if (!needValue (options.presetName))
                 return fail ("--preset needs a preset name");
         }
         else if (arg == "--preset-file" || arg == "--state" || arg == "--save-state" || arg == "--preset-folder")
         {
-            if (! needValue (value) || value.isEmpty())
+            if (!needValue (value) || value.isEmpty())
                 return fail (arg + " needs a file path");
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             if (arg == "--preset-file")
@@ -100,22 +101,22 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         else if (arg == "--set")
         {
-            if (! needValue (value) || ! value.containsChar ('='))
+            if (!needValue (value) || !value.containsChar ('='))
                 return fail ("--set needs ID=VALUE");
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
             const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
             if (id.isEmpty())
                 return fail ("--set needs ID=VALUE");
-            if (! number)
+            if (!number)
                 return fail ("--set " + value + ": the value is not a number");
-            options.assignments.push_back ({ id, (float) *number });
+            options.assignments.push_back ({ id, (float)*number });
         }
         else if (arg == "--bpm" || arg == "--tail" || arg == "--block")
         {
-            if (! needValue (value))
+            if (!needValue (value))
                 return fail (arg + " needs a number");
             const auto number = parseNumber (value);
-            if (! number)
+            if (!number)
                 return fail (arg + " " + value + ": not a number");
             if (arg == "--bpm")
             {
@@ -133,12 +134,12 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             {
                 if (*number < 1.0 || *number > 65536.0 || std::floor (*number) != *number)
                     return fail ("--block must be a whole number between 1 and 65536");
-                options.blockSize = (int) *number;
+                options.blockSize = (int)*number;
             }
         }
         else if (arg == "--bits")
         {
-            if (! needValue (value))
+            if (!needValue (value))
                 return fail ("--bits needs 16, 24 or 32f");
             if (value == "16" || value == "24")
                 options.bits = value.getIntValue();
@@ -161,7 +162,7 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
 
     if (options.mode != RenderOptions::Mode::render)
     {
-        if (! positional.isEmpty())
+        if (!positional.isEmpty())
             return fail ("unexpected argument " + positional[0]);
         return { options, {} };
     }

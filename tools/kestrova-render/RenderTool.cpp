@@ -37,21 +37,21 @@ public:
 
     void update (double fraction)
     {
-        if (! shown)
+        if (!shown)
             return;
-        const int percent = (int) (fraction * 100.0);
+        const int percent = (int)(fraction * 100.0);
         if (percent == lastPercent)
             return;
         lastPercent = percent;
         const int filled = percent * width / 100;
-        err << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+        err << "\r[" << std::string ((size_t)filled, '#') << std::string ((size_t)(width - filled), ' ') << "] "
             << percent << "%" << std::flush;
     }
 
     void finish()
     {
         if (shown && lastPercent >= 0)
-            err << "\r" << std::string ((size_t) width + 8, ' ') << "\r" << std::flush;
+            err << "\r" << std::string ((size_t)width + 8, ' ') << "\r" << std::flush;
     }
 
 private:
@@ -80,17 +80,17 @@ bool setParameterOrTap (KestrovaAudioProcessor& processor, const juce::String& i
 bool restoreStateFile (KestrovaAudioProcessor& processor, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock block;
-    if (! file.existsAsFile() || ! file.loadFileAsData (block))
+    if (!file.existsAsFile() || !file.loadFileAsData (block))
     {
         error = "cannot read state file " + file.getFullPathName();
         return false;
     }
-    if (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()) == nullptr)
+    if (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize()) == nullptr)
     {
         error = "state file " + file.getFullPathName() + " is not a saved Kestrova state";
         return false;
     }
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    processor.setStateInformation (block.getData(), (int)block.getSize());
     return true;
 }
 
@@ -99,8 +99,8 @@ bool saveStateFile (KestrovaAudioProcessor& processor, const juce::File& file, j
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    if (! temporary.getFile().replaceWithData (block.getData(), block.getSize())
-        || ! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.getFile().replaceWithData (block.getData(), block.getSize()) ||
+        !temporary.overwriteTargetFileWithTemporary())
     {
         error = "cannot write state file " + file.getFullPathName();
         return false;
@@ -115,8 +115,8 @@ void listParameters (KestrovaAudioProcessor& processor, std::ostream& out)
         auto* parameter = processor.parameters.getParameter (id);
         const auto& range = parameter->getNormalisableRange();
         const auto defaultPlain = range.convertFrom0to1 (parameter->getDefaultValue());
-        juce::String line = juce::String (id) + " " + juce::String (range.start) + " " + juce::String (range.end) + " "
-                            + juce::String (defaultPlain);
+        juce::String line = juce::String (id) + " " + juce::String (range.start) + " " + juce::String (range.end) +
+                            " " + juce::String (defaultPlain);
         if (parameter->getLabel().isNotEmpty())
             line << " " << parameter->getLabel();
         else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
@@ -133,7 +133,7 @@ juce::String unknownPresetMessage (const PresetLookup& presets, const juce::Stri
 {
     auto message = "unknown preset \"" + name + "\"";
     const auto suggestions = presets.closestNames (name);
-    if (! suggestions.isEmpty())
+    if (!suggestions.isEmpty())
         message << "; did you mean \"" << suggestions.joinIntoString ("\", \"") << "\"?";
     return message;
 }
@@ -143,16 +143,17 @@ int render (const RenderOptions& options, std::ostream& out, std::ostream& err)
     const bool demo = options.mode == RenderOptions::Mode::demo;
     juce::String error;
 
-    auto fail = [&] (const juce::String& message) {
+    auto fail = [&] (const juce::String& message)
+    {
         err << "kestrova-render: " << message << "\n";
         return failed;
     };
 
-    if (! demo && options.input == options.output)
+    if (!demo && options.input == options.output)
         return fail ("OUTPUT is the same file as INPUT; refusing to overwrite the input");
-    if (! canWriteAudioFile (options.output, options.bits, options.floatingPoint, error))
+    if (!canWriteAudioFile (options.output, options.bits, options.floatingPoint, error))
         return fail (error);
-    if (! options.output.getParentDirectory().isDirectory())
+    if (!options.output.getParentDirectory().isDirectory())
         return fail ("cannot write " + options.output.getFullPathName() + ": the folder does not exist");
     if (options.output.isDirectory())
         return fail ("OUTPUT " + options.output.getFullPathName() + " is a folder");
@@ -166,42 +167,42 @@ int render (const RenderOptions& options, std::ostream& out, std::ostream& err)
     else
     {
         auto loaded = readAudioFile (options.input, error);
-        if (! loaded)
+        if (!loaded)
             return fail (error);
         audio = std::move (*loaded);
     }
 
     KestrovaAudioProcessor processor;
-    if (! useChannelLayout (processor, audio.buffer.getNumChannels()))
+    if (!useChannelLayout (processor, audio.buffer.getNumChannels()))
         return fail ("cannot run with " + juce::String (audio.buffer.getNumChannels()) + " channels");
 
-    if (options.stateFile != juce::File() && ! restoreStateFile (processor, options.stateFile, error))
+    if (options.stateFile != juce::File() && !restoreStateFile (processor, options.stateFile, error))
         return fail (error);
 
     PresetLookup presets (options.presetFolder);
     juce::String presetShown = "(state/defaults)";
-    const auto presetName = options.presetName.isNotEmpty() ? options.presetName
+    const auto presetName = options.presetName.isNotEmpty()                ? options.presetName
                             : (demo && options.presetFile == juce::File()) ? juce::String ("Default")
                                                                            : juce::String();
     if (presetName.isNotEmpty())
     {
-        if (! presets.load (processor, presetName))
+        if (!presets.load (processor, presetName))
             return fail (unknownPresetMessage (presets, presetName));
         presetShown = presetName;
     }
     else if (options.presetFile != juce::File())
     {
-        if (! loadPresetFile (processor, options.presetFile, error))
+        if (!loadPresetFile (processor, options.presetFile, error))
             return fail (error);
         presetShown = options.presetFile.getFileName();
     }
 
     for (const auto& assignment : options.assignments)
-        if (! setParameterOrTap (processor, assignment.id, assignment.value, error))
+        if (!setParameterOrTap (processor, assignment.id, assignment.value, error))
             return fail (error);
 
     const double inputSeconds = audio.buffer.getNumSamples() / audio.sampleRate;
-    ProgressBar progress (err, ! options.quiet && isatty (STDERR_FILENO) != 0 && inputSeconds > 3.0);
+    ProgressBar progress (err, !options.quiet && isatty (STDERR_FILENO) != 0 && inputSeconds > 3.0);
 
     OfflineRenderSettings settings;
     settings.sampleRate = audio.sampleRate;
@@ -213,10 +214,10 @@ int render (const RenderOptions& options, std::ostream& out, std::ostream& err)
     const auto result = renderOffline (processor, audio.buffer, settings);
     progress.finish();
 
-    if (! writeAudioFileAtomically (options.output, result.output, audio.sampleRate, options.bits, error))
+    if (!writeAudioFileAtomically (options.output, result.output, audio.sampleRate, options.bits, error))
         return fail (error);
 
-    if (options.saveStateFile != juce::File() && ! saveStateFile (processor, options.saveStateFile, error))
+    if (options.saveStateFile != juce::File() && !saveStateFile (processor, options.saveStateFile, error))
         return fail (error);
 
     out << (demo ? juce::String ("demo phrase") : options.input.getFileName()) << " ("
@@ -231,9 +232,9 @@ int render (const RenderOptions& options, std::ostream& out, std::ostream& err)
 int runRenderTool (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
     const auto parsed = parseRenderArguments (args);
-    if (! parsed.options)
+    if (!parsed.options)
     {
-        err << "kestrova-render: " << parsed.error << "\n" << "try kestrova-render --help\n";
+        err << "kestrova-render: " << parsed.error << " (see kestrova-render --help)\n";
         return usageError;
     }
 
@@ -261,7 +262,7 @@ int runRenderTool (const juce::StringArray& args, std::ostream& out, std::ostrea
         {
             PresetLookup presets (options.presetFolder);
             const auto values = presets.valuesOf (options.presetName);
-            if (! values)
+            if (!values)
             {
                 err << "kestrova-render: " << unknownPresetMessage (presets, options.presetName) << "\n";
                 return failed;
