@@ -11,6 +11,40 @@ constexpr int connectionTimeoutMs = 2000;
 constexpr int maxRedirects = 5;
 constexpr int stopTimeoutMs = 2500;
 
+// A version answer is a few dozen bytes. Longer bodies, and JSON nested deeper than any answer
+// needs, are not looked at: the framework's JSON parser recurses once per level, and a body of
+// tens of thousands of opening brackets would overflow the thread's stack and take the host down.
+constexpr int maxBodyBytes = 64 * 1024;
+constexpr int maxJsonDepth = 32;
+
+bool nestsDeeperThan (const juce::String& json, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (auto c : json)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
 // C's atoi, without its undefined behaviour for numbers beyond int: those are limited to int's range
 // (the answer comes from the network and may hold anything).
 int readLeadingInteger (const juce::String& piece)
@@ -55,8 +89,13 @@ juce::String UpdateChecker::readVersionText()
     if (!stream.connect (nullptr) || threadShouldExit())
         return {};
 
-    const auto body = stream.readEntireStreamAsString();
-    if (threadShouldExit())
+    juce::MemoryBlock received;
+    stream.readIntoMemoryBlock (received, maxBodyBytes + 1);
+    if (threadShouldExit() || received.getSize() > (size_t)maxBodyBytes)
+        return {};
+
+    const auto body = received.toString();
+    if (nestsDeeperThan (body, maxJsonDepth))
         return {};
 
     const auto document = juce::JSON::parse (body);

@@ -24,7 +24,8 @@ public:
 
     // (major, minor, patch): the first three "."-separated pieces of the text, each read as C's
     // atoi reads it (leading spaces, a sign, digits up to the first other character; no digits
-    // give 0). Missing pieces are 0, further pieces ignored. "1.0.81-beta" gives (1, 0, 81),
+    // give 0; numbers beyond int are limited to its range). Missing pieces are 0, further pieces
+    // ignored. "1.0.81-beta" gives (1, 0, 81),
     // "v1.0.90" gives (0, 0, 90).
     using VersionNumber = std::array<int, 3>;
     static VersionNumber parseVersion (const juce::String& text);

@@ -51,9 +51,10 @@ TEST (UpdateChecker, ParsesVersionsAsThreeLeadingIntegers)
 
 TEST (UpdateChecker, ReportsOnlyANewerVersionFromTheEndpoint)
 {
+    const auto brackets = juce::String::repeatedString ("[", 40);
     struct Case
     {
-        const char* body;
+        juce::String body;
         const char* reported; // empty: nothing reported
     } const cases[] = {
         { R"({"version":"1.0.82"})", "1.0.82" },
@@ -68,10 +69,16 @@ TEST (UpdateChecker, ReportsOnlyANewerVersionFromTheEndpoint)
         { R"(["1.0.82"])", "" },
         { "<html>not json</html>", "" },
         { "", "" },
+        // Hostile or broken answers are dropped without parsing them: nesting deep enough to exhaust
+        // the parser's stack, or a body far longer than any version answer.
+        { juce::String::repeatedString ("[", 60000), "" },
+        { R"({"version":"1.0.82","notes":")" + juce::String::repeatedString ("x", 70000) + "\"}", "" },
+        // Brackets inside strings are text, not nesting.
+        { R"({"version":"1.0.82","notes":")" + brackets + "\"}", "1.0.82" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.body);
+        SCOPED_TRACE (c.body.substring (0, 60));
         LocalHttpServer server (c.body);
         EXPECT_EQ (checkOnce (server.versionUrl()), c.reported);
         EXPECT_EQ (server.getRequestCount(), 1);
