@@ -116,10 +116,16 @@ TEST_F (PresetBarTest, ChoosingAnItemLoadsItsPresetAndTheTimerKeepsTheListInStep
     editor->timerCallback();
     EXPECT_FALSE (editor->getSaveButton().isVisible());
 
-    // A load from elsewhere renames the preset; the next tick shows it.
+    // While the shown name is the current one, ticks leave the list alone.
+    combo.addItem ("marker", 999);
+    editor->timerCallback();
+    EXPECT_EQ (combo.getNumItems(), 66);
+
+    // A load from elsewhere renames the preset; the next tick rebuilds the list and shows it.
     editor->getPresetBarState().loadPresetByName ("Amp Shop Reverb");
     editor->timerCallback();
     EXPECT_EQ (combo.getText(), "Amp Shop Reverb");
+    EXPECT_EQ (combo.getNumItems(), 65);
 }
 
 TEST_F (PresetBarTest, ArrowsStepThroughTheListAndWrapAround)
