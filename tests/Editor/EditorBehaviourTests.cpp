@@ -283,11 +283,18 @@ TEST_F (EditorBehaviourTest, EngineToggleRelaysOutOncePerChangeWhateverChangedIt
     EXPECT_EQ (counting.layouts, 4);
     EXPECT_FALSE (counting.findCombo (ParamIDs::springCount)->box.isVisible());
 
+    // A state change that reaches the switch without a click notification is left to the timer.
+    engine.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (counting.layouts, 4);
+    ticks();
+    EXPECT_EQ (counting.layouts, 5);
+    EXPECT_EQ (engine.getButtonText(), "Spring");
+
     // Unrelated changes never re-lay out.
     setParameter (ParamIDs::feedback, 0.3f);
     setParameter (ParamIDs::reverbOn, 0.0f);
     ticks();
-    EXPECT_EQ (counting.layouts, 4);
+    EXPECT_EQ (counting.layouts, 5);
 }
 
 TEST_F (EditorBehaviourTest, SaveButtonFollowsWhetherTheSettingsDifferFromThePreset)
