@@ -32,6 +32,7 @@ target_sources(Kestrova PRIVATE ${KESTROVA_SOURCES})
 target_include_directories(Kestrova PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 
 include(Resources OPTIONAL)
+include(WebAddresses)
 
 target_compile_definitions(Kestrova
     PUBLIC

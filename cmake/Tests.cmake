@@ -30,6 +30,15 @@ gtest_discover_tests(kestrova_tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR}")
 
+# The editor's save dialog is a window of its own, which the framework lays out only on a screen:
+# those tests skip in the headless run above and run here, together, under a virtual display.
+if(XVFB_RUN)
+    add_test(NAME SaveDialogTest.UnderVirtualDisplay
+        COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_tests> --gtest_filter=SaveDialogTest.*)
+    set_tests_properties(SaveDialogTest.UnderVirtualDisplay PROPERTIES
+        ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR};KESTROVA_REQUIRE_DISPLAY=1")
+endif()
+
 # Host-level tests: load the built VST3 and LV2 bundles as a host would.
 file(GLOB KESTROVA_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp")
 add_executable(kestrova_host_tests ${KESTROVA_HOST_TEST_SOURCES})

@@ -3,6 +3,7 @@
 #include "Core/ParameterLayout.h"
 #include "Core/PluginState.h"
 #include "Core/TapValueIds.h"
+#include "Editor/KestrovaAudioProcessorEditor.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ bool KestrovaAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* KestrovaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestrovaAudioProcessorEditor (*this);
 }
 
 bool KestrovaAudioProcessor::hasEditor() const

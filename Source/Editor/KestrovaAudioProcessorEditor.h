@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Controls/FilterTypeSelector.h"
+#include "Controls/KestrovaLookAndFeel.h"
+#include "Controls/LegendKnob.h"
+#include "Controls/TapTimelineEditor.h"
+#include "Core/KestrovaAudioProcessor.h"
+#include "Editor/EditorControls.h"
+#include "Editor/UpdateChecker.h"
+#include "Presets/PresetBarState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The plug-in window, a fixed 1084 x 744: a header with the logo, the version and update links and
+// the preset bar (preset list, previous/next arrows, Save); five section panels (DELAY, TONE,
+// CHARACTER, REVERB, OUTPUT) holding a control for every parameter; and the multi-tap timeline.
+//
+// Every control edits its parameter through a parameter attachment. The editor listens to nothing:
+// a 180 ms timer brings the window in line with changes made elsewhere (automation, presets, a
+// restored host state): the Save button, the preset list, the taps, the fading of bypassed sections
+// and the reverb engine's controls.
+class KestrovaAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    // Reads and writes templates in the user's preset folder and asks the maker's version endpoint.
+    explicit KestrovaAudioProcessorEditor (KestrovaAudioProcessor&);
+
+    // The same window with its templates in userPresetFolder and its update check asking
+    // versionEndpoint (tests use a temporary folder and a server of their own).
+    KestrovaAudioProcessorEditor (KestrovaAudioProcessor&, const juce::File& userPresetFolder,
+                                  const juce::URL& versionEndpoint);
+
+    ~KestrovaAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Preset bar: fills the list ("Factory" items 1..65, then "User" items from 66) and selects the
+    // current preset without loading it; loads the next (+1) or previous (-1) preset in list order,
+    // wrapping round; opens the "Save Template" dialog.
+    void refreshPresetCombo();
+    void stepPreset (int delta);
+    void showSaveDialog();
+
+    // Enables and fades the controls of bypassed sections, and DELAY TIME while sync is on.
+    void updateSectionEnablement();
+    void setSectionEnabled (int sectionIndex, bool on);
+
+    // Places the five panels in area and stacks each panel's controls in its columns.
+    void layoutSections (juce::Rectangle<int> area);
+
+    // An invisible zone that gives a painted title its tooltip.
+    struct TitleTooltip : public juce::Component, public juce::SettableTooltipClient
+    {
+        TitleTooltip() = default;
+        ~TitleTooltip() override = default;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TitleTooltip)
+    };
+
+    // Read access for tests and tools; only the editor itself changes these.
+    PresetBarState& getPresetBarState() noexcept { return presetBarState; }
+    juce::ComboBox& getPresetCombo() noexcept { return presetCombo; }
+    juce::ShapeButton& getPrevPresetButton() noexcept { return prevPresetButton; }
+    juce::ShapeButton& getNextPresetButton() noexcept { return nextPresetButton; }
+    juce::TextButton& getSaveButton() noexcept { return saveButton; }
+    juce::HyperlinkButton& getVersionLink() noexcept { return versionLink; }
+    juce::HyperlinkButton& getUpdateLink() noexcept { return updateLink; }
+    UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+    juce::Rectangle<int> getLogoBounds() const noexcept { return logoBounds; }
+    const juce::Image& getLogo() const noexcept { return logo; }
+    const std::vector<SectionInfo>& getSections() const noexcept { return sections; }
+    const std::vector<LayoutEntry>& getLayoutEntries() const noexcept { return layoutEntries; }
+    TitleTooltip& getSectionTitleTip (int sectionIndex) { return sectionTitleTips[(size_t)sectionIndex]; }
+    TitleTooltip& getMultiTapTitleTip() noexcept { return multiTapTitleTip; }
+    int getDividerY() const noexcept { return dividerY; }
+    KnobControl* findKnob (const juce::String& parameterID) const;
+    ComboControl* findCombo (const juce::String& parameterID) const;
+    ToggleControl* findToggle (const juce::String& parameterID) const;
+    LegendKnob& getDivisionKnob() noexcept { return *divisionKnob; }
+    juce::Label& getDivisionLabel() noexcept { return divisionLabel; }
+    FilterTypeSelector& getFilterSelector() noexcept { return *filterSelector; }
+    juce::Label& getFilterLabel() noexcept { return filterLabel; }
+    TapTimelineEditor& getTapEditor() noexcept { return tapEditor; }
+    juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
+
+    // Width of a switch with this text: the switch, its gap and the text, at most maxWidth.
+    int toggleWidthFor (const juce::String& text, int maxWidth) const;
+
+private:
+    void buildHeader();
+    void buildSections();
+    void buildControls();
+
+    KnobControl* addKnob (const juce::String& parameterID, const juce::String& caption, int section,
+                          const juce::String& tooltip, int column);
+    ComboControl* addCombo (const juce::String& parameterID, const juce::String& caption, int section,
+                            const juce::String& tooltip, int column);
+    ToggleControl* addToggle (const juce::String& parameterID, const juce::String& caption, int section,
+                              const juce::String& tooltip, int column);
+    void setUpCaption (juce::Label& caption, const juce::String& text);
+
+    juce::Component* controlOf (const LayoutEntry& entry);
+    juce::Component* captionOf (const LayoutEntry& entry);
+    void placeEntry (const LayoutEntry& entry, juce::Rectangle<int> column, int& cursorY);
+
+    // The completion of a dialog held in saveDialog: saves on result 1 with a usable name, then
+    // closes the dialog. A completion whose dialog has since been replaced or deleted does nothing.
+    void saveDialogClosed (int result, juce::Component* dialog);
+    void showSaveFailedNotice (const juce::String& presetName);
+    void openDialog (std::unique_ptr<juce::AlertWindow> dialog);
+
+    KestrovaAudioProcessor& processor;
+    PresetBarState presetBarState;
+    KestrovaLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow;
+
+    juce::Image logo;
+    juce::Rectangle<int> logoBounds;
+
+    juce::ComboBox presetCombo;
+    juce::ShapeButton prevPresetButton;
+    juce::ShapeButton nextPresetButton;
+    juce::TextButton saveButton{ "Save", {} };
+    juce::HyperlinkButton versionLink;
+    UpdateChecker updateChecker;
+    juce::HyperlinkButton updateLink;
+
+    juce::ToggleButton toneSwitch, characterSwitch, reverbSwitch;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> toneSwitchAttachment,
+        characterSwitchAttachment, reverbSwitchAttachment;
+
+    juce::ToggleButton* reverbModeToggle = nullptr;
+    bool lastReverbMode = false;
+
+    std::vector<std::unique_ptr<KnobControl>> knobs;
+    std::vector<std::unique_ptr<ComboControl>> combos;
+    std::vector<std::unique_ptr<ToggleControl>> toggles;
+
+    ToggleControl* syncToggle = nullptr;
+    KnobControl* delayTimeKnob = nullptr;
+
+    std::unique_ptr<LegendKnob> divisionKnob;
+    juce::Label divisionLabel;
+    std::unique_ptr<FilterTypeSelector> filterSelector;
+    juce::Label filterLabel;
+
+    int dividerY = 0;
+    std::vector<SectionInfo> sections;
+    std::vector<LayoutEntry> layoutEntries;
+
+    std::array<TitleTooltip, 5> sectionTitleTips;
+    TitleTooltip multiTapTitleTip;
+
+    TapTimelineEditor tapEditor;
+
+    std::unique_ptr<juce::AlertWindow> saveDialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessorEditor)
+};
