@@ -6,4 +6,9 @@ find_package(PkgConfig REQUIRED)
 
 # Image and compression codecs the framework's graphics and core modules use; FLAC for
 # reading and writing audio files. Ogg Vorbis is switched off in the framework instead.
-pkg_check_modules(KESTROVA_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg zlib flac)
+# The Windows build has no FLAC (the framework's FLAC support is off there).
+set(KESTROVA_CODEC_MODULES libpng libjpeg zlib)
+if(NOT WIN32)
+    list(APPEND KESTROVA_CODEC_MODULES flac)
+endif()
+pkg_check_modules(KESTROVA_CODECS REQUIRED IMPORTED_TARGET ${KESTROVA_CODEC_MODULES})

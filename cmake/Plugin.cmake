@@ -2,13 +2,21 @@
 # framework modules; the VST3, LV2 and Standalone formats, the tests, the benchmarks and
 # the tools link it.
 
+# Windows gets the VST3 only.
+if(WIN32)
+    set(KESTROVA_DEFAULT_FORMATS VST3)
+else()
+    set(KESTROVA_DEFAULT_FORMATS VST3 LV2 Standalone)
+endif()
+set(KESTROVA_FORMATS ${KESTROVA_DEFAULT_FORMATS} CACHE STRING "Plug-in formats to build")
+
 juce_add_plugin(Kestrova
     PRODUCT_NAME "Kestrova"
     COMPANY_NAME "Kestrova"
     PLUGIN_MANUFACTURER_CODE Wexo
     PLUGIN_CODE Ksva
     VERSION 1.0.0
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${KESTROVA_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -23,7 +31,9 @@ juce_add_plugin(Kestrova
 # Debian's framework build ignores the LV2URI argument above and would fall back to the
 # product name, so the LV2 wrapper gets the URI directly. It is kept free of dots so that
 # hosts' command-line tools never take it for a file path.
-target_compile_definitions(Kestrova_LV2 PRIVATE JucePlugin_LV2URI="urn:kestrova:kestrova")
+if(TARGET Kestrova_LV2)
+    target_compile_definitions(Kestrova_LV2 PRIVATE JucePlugin_LV2URI="urn:kestrova:kestrova")
+endif()
 
 file(GLOB_RECURSE KESTROVA_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.cpp"
@@ -37,15 +47,20 @@ include(WebAddresses)
 target_compile_definitions(Kestrova
     PUBLIC
         JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=1
         JUCE_USE_OGGVORBIS=0
-        JUCE_USE_FLAC=1
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCER_ENABLE_GPL_MODE=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=0)
+
+# Windows fetches web pages through WinINet rather than curl, and has no FLAC library of ours.
+if(WIN32)
+    target_compile_definitions(Kestrova PUBLIC JUCE_USE_CURL=0 JUCE_USE_FLAC=0)
+else()
+    target_compile_definitions(Kestrova PUBLIC JUCE_USE_CURL=1 JUCE_USE_FLAC=1)
+endif()
 
 target_link_libraries(Kestrova
     PRIVATE

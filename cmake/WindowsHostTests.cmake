@@ -1,0 +1,32 @@
+# The Windows host test: a small host program that loads the built VST3 through the framework's
+# VST3 hosting, as a Windows host would. scripts/test-windows runs it under Wine with an X display.
+
+# GoogleTest from Debian's source package, built with the cross compiler.
+set(KESTROVA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory("${KESTROVA_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+
+file(GLOB KESTROVA_WINDOWS_HOST_TEST_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/*.cpp")
+add_executable(kestrova_windows_host_tests ${KESTROVA_WINDOWS_HOST_TEST_SOURCES})
+target_link_libraries(kestrova_windows_host_tests
+    PRIVATE
+        juce::juce_audio_processors
+        PkgConfig::KESTROVA_CODECS
+        GTest::gtest
+        juce::juce_recommended_config_flags)
+target_compile_definitions(kestrova_windows_host_tests
+    PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_FLAC=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCER_ENABLE_GPL_MODE=1
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+add_dependencies(kestrova_windows_host_tests Kestrova_VST3)
+kestrova_set_warnings(kestrova_windows_host_tests)

@@ -1,0 +1,84 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace HostedPlugin
+{
+namespace
+{
+juce::File& storedPluginFile()
+{
+    static juce::File file;
+    return file;
+}
+} // namespace
+
+void setPluginFile (const juce::File& dll)
+{
+    storedPluginFile() = dll;
+}
+
+juce::File pluginFile()
+{
+    return storedPluginFile();
+}
+
+juce::PluginDescription describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, pluginFile().getFullPathName());
+
+    if (types.size() != 1)
+    {
+        ADD_FAILURE() << "expected one plug-in class in " << pluginFile().getFullPathName() << ", found "
+                      << types.size();
+        return {};
+    }
+
+    return *types[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (describe(), sampleRate, blockSize, error);
+
+    if (plugin == nullptr)
+    {
+        ADD_FAILURE() << "could not create the plug-in: " << error;
+        return nullptr;
+    }
+
+    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    return plugin;
+}
+
+juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter())
+            result.add (parameter);
+
+    return result;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    ADD_FAILURE() << "no parameter named " << name;
+    return nullptr;
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace HostedPlugin
