@@ -8,7 +8,11 @@ find_package(PkgConfig REQUIRED)
 # reading and writing audio files. Ogg Vorbis is switched off in the framework instead.
 # The Windows build has no FLAC (the framework's FLAC support is off there).
 set(KESTROVA_CODEC_MODULES libpng libjpeg zlib)
-if(NOT WIN32)
+if(WIN32)
+    # Static archives only (never a DLL's import library): the VST3 must load with nothing
+    # beside it but Windows' own DLLs.
+    set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+else()
     list(APPEND KESTROVA_CODEC_MODULES flac)
 endif()
 pkg_check_modules(KESTROVA_CODECS REQUIRED IMPORTED_TARGET ${KESTROVA_CODEC_MODULES})

@@ -31,11 +31,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+list(APPEND CMAKE_PREFIX_PATH "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake")
 
-# Static archives only: the plug-in must load with nothing beside it but system DLLs.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-
-# The framework's module sources exceed the default COFF section limit.
+# The framework's large module sources can exceed the default COFF section limit.
 set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj")
 set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
 
@@ -43,3 +41,8 @@ set(KESTROVA_MINGW_STATIC_LINK "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${KESTROVA_MINGW_STATIC_LINK}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${KESTROVA_MINGW_STATIC_LINK}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${KESTROVA_MINGW_STATIC_LINK}")
+
+# Release binaries ship without symbols: that halves the VST3.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")

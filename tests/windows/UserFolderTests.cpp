@@ -15,6 +15,5 @@ TEST (WindowsUserFolder, ApplicationDataIsTheRoamingFolder)
 
     EXPECT_EQ (appData, shellFolder);
     EXPECT_TRUE (appData.isDirectory());
-    EXPECT_TRUE (appData.getFullPathName().endsWithIgnoreCase ("\\AppData\\Roaming"))
-        << appData.getFullPathName();
+    EXPECT_TRUE (appData.getFullPathName().endsWithIgnoreCase ("\\AppData\\Roaming")) << appData.getFullPathName();
 }

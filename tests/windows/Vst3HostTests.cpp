@@ -58,24 +58,37 @@ TEST (WindowsVst3, ListsTheParametersInHostOrderWithTheirDefaults)
         const char* label;
     };
     const Case cases[] = {
-        { "Tempo Sync", "On", "" },          { "Delay Time", "", "ms" },
-        { "Note Division", "1/8", "" },      { "Multi-Tap Sync Lock", "On", "" },
-        { "Delay Mode", "Repitch", "" },     { "Delay Glide", "", "ms" },
-        { "Feedback", "50.0%", "" },         { "Tone", "", "Hz" },
-        { "Drive", "", "" },                 { "Ping Pong", "Off", "" },
-        { "Reverb Size", "", "" },           { "Reverb Damping", "", "" },
-        { "Reverb Mix", "", "" },            { "Dry/Wet", "", "" },
-        { "Output Gain", "", "dB" },         { "Filter Type", "Low Pass", "" },
-        { "Wow/Flutter", "", "" },           { "Reverse", "Off", "" },
-        { "Freeze", "Off", "" },             { "Duck", "", "" },
-        { "Tone On", "On", "" },             { "Character On", "Off", "" },
-        { "Reverb On", "On", "" },           { "Reverb Mode", "Off", "" },
-        { "Springs", "2", "" },              { "Spring Tension", "", "" },
+        { "Tempo Sync", "On", "" },
+        { "Delay Time", "", "ms" },
+        { "Note Division", "1/8", "" },
+        { "Multi-Tap Sync Lock", "On", "" },
+        { "Delay Mode", "Repitch", "" },
+        { "Delay Glide", "", "ms" },
+        { "Feedback", "50.0%", "" },
+        { "Tone", "", "Hz" },
+        { "Drive", "", "" },
+        { "Ping Pong", "Off", "" },
+        { "Reverb Size", "", "" },
+        { "Reverb Damping", "", "" },
+        { "Reverb Mix", "", "" },
+        { "Dry/Wet", "", "" },
+        { "Output Gain", "", "dB" },
+        { "Filter Type", "Low Pass", "" },
+        { "Wow/Flutter", "", "" },
+        { "Reverse", "Off", "" },
+        { "Freeze", "Off", "" },
+        { "Duck", "", "" },
+        { "Tone On", "On", "" },
+        { "Character On", "Off", "" },
+        { "Reverb On", "On", "" },
+        { "Reverb Mode", "Off", "" },
+        { "Springs", "2", "" },
+        { "Spring Tension", "", "" },
         { "Spring Mix", "", "" },
     };
 
     const auto parameters = HostedPlugin::productParameters (*plugin);
-    ASSERT_EQ (parameters.size(), (int) std::size (cases));
+    ASSERT_EQ (parameters.size(), (int)std::size (cases));
 
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -105,9 +118,8 @@ TEST (WindowsVst3, StateSavedByOneInstanceRestoresAnother)
         float normalised;
     };
     const Change changes[] = {
-        { "Feedback", 0.8f },  { "Note Division", 0.75f }, { "Ping Pong", 1.0f },
-        { "Tone", 0.3f },      { "Filter Type", 1.0f },    { "Dry/Wet", 0.6f },
-        { "Reverb On", 0.0f }, { "Spring Mix", 0.9f },
+        { "Feedback", 0.8f },    { "Note Division", 0.75f }, { "Ping Pong", 1.0f }, { "Tone", 0.3f },
+        { "Filter Type", 1.0f }, { "Dry/Wet", 0.6f },        { "Reverb On", 0.0f }, { "Spring Mix", 0.9f },
     };
 
     for (const auto& change : changes)
@@ -118,7 +130,7 @@ TEST (WindowsVst3, StateSavedByOneInstanceRestoresAnother)
     const auto saved = stateOf (*source);
     ASSERT_GT (saved.getSize(), 0u);
 
-    target->setStateInformation (saved.getData(), (int) saved.getSize());
+    target->setStateInformation (saved.getData(), (int)saved.getSize());
     processSilentBlock (*target);
 
     const auto sourceParameters = HostedPlugin::productParameters (*source);
@@ -128,7 +140,9 @@ TEST (WindowsVst3, StateSavedByOneInstanceRestoresAnother)
     for (int i = 0; i < sourceParameters.size(); ++i)
     {
         SCOPED_TRACE (sourceParameters[i]->getName (100));
-        EXPECT_NEAR (targetParameters[i]->getValue(), sourceParameters[i]->getValue(), 1.0e-6f);
+        // The plug-in keeps plain values on their steps, so the restored value may sit a
+        // fraction of a step away from the unsnapped one the host sent to the source.
+        EXPECT_NEAR (targetParameters[i]->getValue(), sourceParameters[i]->getValue(), 1.0e-4f);
         EXPECT_EQ (targetParameters[i]->getCurrentValueAsText(), sourceParameters[i]->getCurrentValueAsText());
     }
 
@@ -143,53 +157,85 @@ TEST (WindowsVst3, StateSavedByOneInstanceRestoresAnother)
     EXPECT_EQ (stateOf (*target), saved);
 }
 
-TEST (WindowsVst3, ProcessesAnImpulseIntoFiniteAudio)
+// Two seconds of a stereo impulse response at 48 kHz with the default settings.
+class WindowsVst3ImpulseResponse : public ::testing::Test
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    auto plugin = HostedPlugin::create (sampleRate, blockSize);
-    ASSERT_NE (plugin, nullptr);
-    ASSERT_EQ (plugin->getTotalNumInputChannels(), 2);
-    ASSERT_EQ (plugin->getTotalNumOutputChannels(), 2);
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
 
-    // Two seconds of audio: an impulse on both channels at the start, then silence.
-    const int totalSamples = (int) (2.0 * sampleRate);
-    juce::AudioBuffer<float> output (2, totalSamples);
-    juce::MidiBuffer midi;
+    // With the default taps, the earliest repeat is tap 1's at 150 ms. A tap delay of D samples
+    // returns what was written D - 1 samples earlier.
+    static constexpr int firstRepeatSample = (int)(0.150 * sampleRate) - 1;
 
-    for (int start = 0; start < totalSamples; start += blockSize)
+    void SetUp() override
     {
-        const int length = juce::jmin (blockSize, totalSamples - start);
-        juce::AudioBuffer<float> block (2, length);
-        block.clear();
+        auto plugin = HostedPlugin::create (sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_EQ (plugin->getTotalNumInputChannels(), 2);
+        ASSERT_EQ (plugin->getTotalNumOutputChannels(), 2);
 
-        if (start == 0)
+        const int totalSamples = (int)(2.0 * sampleRate);
+        output.setSize (2, totalSamples);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < totalSamples; start += blockSize)
+        {
+            const int length = juce::jmin (blockSize, totalSamples - start);
+            juce::AudioBuffer<float> block (2, length);
+            block.clear();
+
+            if (start == 0)
+                for (int channel = 0; channel < 2; ++channel)
+                    block.setSample (channel, 0, 1.0f);
+
+            plugin->processBlock (block, midi);
+
             for (int channel = 0; channel < 2; ++channel)
-                block.setSample (channel, 0, 1.0f);
-
-        plugin->processBlock (block, midi);
-
-        for (int channel = 0; channel < 2; ++channel)
-            output.copyFrom (channel, start, block, channel, 0, length);
+                output.copyFrom (channel, start, block, channel, 0, length);
+        }
     }
 
+    // The first sample after the dry impulse whose level reaches threshold, or -1.
+    int firstSampleAfterTheDryImpulse (int channel, float threshold) const
+    {
+        for (int i = 1; i < output.getNumSamples(); ++i)
+            if (std::abs (output.getSample (channel, i)) >= threshold)
+                return i;
+
+        return -1;
+    }
+
+    juce::AudioBuffer<float> output;
+};
+
+TEST_F (WindowsVst3ImpulseResponse, IsFiniteAndSilentUntilTheFirstRepeat)
+{
     for (int channel = 0; channel < 2; ++channel)
     {
         SCOPED_TRACE (channel);
-        const auto* samples = output.getReadPointer (channel);
         int nonFinite = 0;
-        double energy = 0.0;
 
-        for (int i = 0; i < totalSamples; ++i)
-        {
-            if (! std::isfinite (samples[i]))
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            if (!std::isfinite (output.getSample (channel, i)))
                 ++nonFinite;
-            else
-                energy += (double) samples[i] * samples[i];
-        }
 
         EXPECT_EQ (nonFinite, 0);
-        EXPECT_GT (energy, 1.0e-6) << "the impulse did not come through";
+        EXPECT_GT (output.getSample (channel, 0), 0.5f) << "the dry impulse did not come through";
+
+        const int firstHeard = firstSampleAfterTheDryImpulse (channel, 1.0e-6f);
+        if (firstHeard >= 0)
+            EXPECT_GE (firstHeard, firstRepeatSample - 2);
+    }
+}
+
+// Enabled once the echo engine is in the build: until then the processor passes audio through.
+TEST_F (WindowsVst3ImpulseResponse, DISABLED_FirstRepeatLandsOnTheFirstDefaultTap)
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE (channel);
+        EXPECT_NEAR (firstSampleAfterTheDryImpulse (channel, 0.01f), firstRepeatSample, 2);
     }
 }
 

@@ -21,7 +21,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     HostedPlugin::setPluginFile (juce::File (juce::String (argv[1])));
 
-    if (! HostedPlugin::pluginFile().existsAsFile())
+    if (!HostedPlugin::pluginFile().existsAsFile())
     {
         std::cerr << "no plug-in file at " << argv[1] << "\n";
         return 2;
