@@ -100,7 +100,9 @@ TEST (WindowsVst3, ListsTheParametersInHostOrderWithTheirDefaults)
         EXPECT_TRUE (parameter->isAutomatable());
 
         if (*expected.defaultText != 0)
+        {
             EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+        }
     }
 }
 
@@ -150,7 +152,9 @@ TEST (WindowsVst3, StateSavedByOneInstanceRestoresAnother)
     {
         SCOPED_TRACE (change.name);
         if (auto* parameter = HostedPlugin::findParameter (*target, change.name))
+        {
             EXPECT_NEAR (parameter->getValue(), change.normalised, 0.002f);
+        }
     }
 
     // The taps travel only inside the state: the restored instance must save the same state.
@@ -225,7 +229,9 @@ TEST_F (WindowsVst3ImpulseResponse, IsFiniteAndSilentUntilTheFirstRepeat)
 
         const int firstHeard = firstSampleAfterTheDryImpulse (channel, 1.0e-6f);
         if (firstHeard >= 0)
+        {
             EXPECT_GE (firstHeard, firstRepeatSample - 2);
+        }
     }
 }
 
