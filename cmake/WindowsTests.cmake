@@ -1,5 +1,6 @@
-# The Windows host test: a small host program that loads the built VST3 through the framework's
-# VST3 hosting, as a Windows host would. scripts/test-windows runs it under Wine with an X display.
+# Tests of the Windows build, run under Wine by scripts/test-windows: a small host program that
+# loads the built VST3 through the framework's VST3 hosting, as a Windows host would, and a test
+# program that links the product library for what only shows in-process (the user preset folder).
 
 # GoogleTest from Debian's source package, built with the cross compiler.
 set(KESTROVA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
@@ -8,7 +9,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory("${KESTROVA_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
 file(GLOB KESTROVA_WINDOWS_HOST_TEST_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/*.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/host/*.cpp")
 add_executable(kestrova_windows_host_tests ${KESTROVA_WINDOWS_HOST_TEST_SOURCES})
 target_link_libraries(kestrova_windows_host_tests
     PRIVATE
@@ -30,3 +31,10 @@ target_compile_definitions(kestrova_windows_host_tests
         JUCE_MODAL_LOOPS_PERMITTED=1)
 add_dependencies(kestrova_windows_host_tests Kestrova_VST3)
 kestrova_set_warnings(kestrova_windows_host_tests)
+
+file(GLOB KESTROVA_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/product/*.cpp")
+add_executable(kestrova_windows_tests ${KESTROVA_WINDOWS_TEST_SOURCES}
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/TestMain.cpp")
+kestrova_link_product(kestrova_windows_tests)
+target_link_libraries(kestrova_windows_tests PRIVATE GTest::gtest)
+kestrova_set_warnings(kestrova_windows_tests)
