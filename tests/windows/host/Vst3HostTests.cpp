@@ -262,9 +262,10 @@ TEST (WindowsVst3, EditorOpensAndClosesWithoutTouchingTheSettings)
         editor->setVisible (true);
         HostedPlugin::pumpMessages (500);
 
+        // The window has one fixed size; at Wine's default 96 dpi the host sees it unscaled.
         EXPECT_TRUE (editor->isShowing());
-        EXPECT_GT (editor->getWidth(), 0);
-        EXPECT_GT (editor->getHeight(), 0);
+        EXPECT_EQ (editor->getWidth(), 1084);
+        EXPECT_EQ (editor->getHeight(), 744);
 
         editor->setVisible (false);
         editor->removeFromDesktop();
