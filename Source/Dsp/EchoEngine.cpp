@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -117,54 +118,106 @@ void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& t
 
 float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept
 {
+    const auto unmodulated = wowFlutter.isSilent();
     const auto maxDelay = static_cast<float> (delayBufferLength - 1);
-    const auto wowIsSilent = wowFlutter.isSilent();
-    const auto crossFeed = feedbackLoop.isPingPongOn() && numChannels == 2;
+    mainDelay.beginBlock (unmodulated, maxDelay);
 
-    const float* in[2] = { input.getReadPointer (0), input.getReadPointer (numChannels - 1) };
-    float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (numChannels - 1) };
+    const auto* const* in = input.getArrayOfReadPointers();
+    auto* const* wet = wetBuffer.getArrayOfWritePointers();
+    const auto wetPeak = numChannels == 2 ? runLoopFor<2> (in, wet, numSamples) : runLoopFor<1> (in, wet, numSamples);
+
+    // A read leaves its delay on the line, and freeze loops at the last one: the main read's, or
+    // that of the highest-numbered enabled tap, as taps are read after it.
+    if (numSamples > 0)
+    {
+        const auto lastDelay = multiTap.anyEnabled() ? multiTap.lastEnabledDelay() : mainDelay.getLastReadDelay();
+        for (int c = 0; c < numChannels; ++c)
+            delayLines[(size_t)c].setDelay (lastDelay);
+    }
+
+    return wetPeak;
+}
+
+// One sample: the main reads of all channels, then per channel the taps, the tone filter, the reverse
+// grain, the drive and the feedback gain, then the writes (crossed over with ping-pong).
+template <int numChannels>
+float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int numSamples) noexcept
+{
+    // The loop works on local copies of its state, which the compiler can keep in registers instead
+    // of reloading them after every store into the audio buffers; they are handed back at the end.
+    auto loop = feedbackLoop;
+    auto reader = mainDelay;
+    auto wow = wowFlutter;
+    const auto taps = multiTap;
+    auto peaks = multiTap.peaks;
+    std::array<LagrangeDelayLine::Cursor, 2> lines{ delayLines[0].getCursor(), delayLines[1].getCursor() };
+
+    const auto maxDelay = static_cast<float> (delayBufferLength - 1);
+    const auto wowIsSilent = wow.isSilent();
+    const auto crossFeed = numChannels == 2 && loop.isPingPongOn();
+    const auto reverse = reverseOn;
     auto wetPeak = 0.0f;
 
     for (int k = 0; k < numSamples; ++k)
     {
         auto offset = 0.0f;
         if (wowIsSilent)
-            wowFlutter.advancePhases();
+            wow.advancePhases();
         else
-            offset = wowFlutter.nextOffset();
+            offset = wow.nextOffset();
 
-        const auto fb = feedbackLoop.nextFeedbackGain();
-        const auto m = feedbackLoop.nextToneMix();
+        const auto fb = loop.nextFeedbackGain();
+        const auto m = loop.nextToneMix();
 
-        float delayed[2], feedback[2], wetSample[2];
-        mainDelay.read (delayLines, numChannels, offset, maxDelay, delayed);
+        float delayed[2], feedback[2], wetSample[2], toned[2];
+        reader.read<numChannels> (lines, offset, maxDelay, delayed);
 
-        for (int c = 0; c < numChannels; ++c)
+        // Spelled out per channel with constant indices, so that the two channels' work interleaves
+        // and their state stays in registers.
+        const auto loopStep = [&] (auto channel)
         {
-            const auto tapSum = multiTap.read (delayLines[(size_t)c], c, numChannels);
-            auto z = feedbackLoop.tone (c, delayed[c], m);
-            if (reverseOn)
+            constexpr int c = decltype (channel)::value;
+            const auto tapSum = taps.read (lines[c], c, numChannels, peaks);
+            auto z = loop.tone (c, delayed[c], m);
+            if (reverse)
                 z = reverseGrains.process (c, z);
-            feedback[c] = fb * feedbackLoop.drive (z, m);
+            toned[c] = z;
 
             // In reverse mode the grain is the echo; the taps are still read so their meters move.
-            wetSample[c] = reverseOn ? z : delayed[c] + tapSum;
-        }
-
-        for (int c = 0; c < numChannels; ++c)
+            wetSample[c] = reverse ? z : delayed[c] + tapSum;
+        };
+        const auto write = [&] (auto channel)
         {
+            constexpr int c = decltype (channel)::value;
             const auto source = crossFeed ? 1 - c : c;
-            delayLines[(size_t)c].pushSample (LoopLimiter::limit (in[c][k] + feedback[source]));
+            lines[c].push (LoopLimiter::limit (in[c][k] + feedback[source]));
             wet[c][k] = wetSample[c];
             wetPeak = std::max (wetPeak, std::abs (wetSample[c]));
+        };
+
+        loopStep (std::integral_constant<int, 0>{});
+        if constexpr (numChannels == 2)
+        {
+            loopStep (std::integral_constant<int, 1>{});
+            loop.drivePair (toned[0], toned[1], m, feedback[0], feedback[1]);
+            feedback[0] *= fb;
+            feedback[1] *= fb;
         }
+        else
+        {
+            feedback[0] = fb * loop.drive (toned[0], m);
+        }
+        write (std::integral_constant<int, 0>{});
+        if constexpr (numChannels == 2)
+            write (std::integral_constant<int, 1>{});
     }
 
-    // Tap reads leave their delay on the line; freeze loops at the last one read.
-    if (numSamples > 0 && multiTap.anyEnabled())
-        for (int c = 0; c < numChannels; ++c)
-            delayLines[(size_t)c].setDelay (multiTap.lastEnabledDelay());
-
+    feedbackLoop = loop;
+    mainDelay = reader;
+    wowFlutter = wow;
+    multiTap.peaks = peaks;
+    for (int c = 0; c < numChannels; ++c)
+        delayLines[(size_t)c].setCursor (lines[(size_t)c]);
     return wetPeak;
 }
 
@@ -207,27 +260,47 @@ void EchoEngine::runReverb (bool reverbOn, bool springMode) noexcept
 
 void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn) noexcept
 {
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
     auto& mixSmoother = springMode ? springMixSmoother : reverbMixSmoother;
     const auto& reverbSource = reverbOn ? reverbBuffer : wetBuffer;
-
     auto* const* io = buffer.getArrayOfWritePointers();
     const auto* const* wet = wetBuffer.getArrayOfReadPointers();
     const auto* const* reverb = reverbSource.getArrayOfReadPointers();
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels == 2)
+        runOutputStageFor<2> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+    else if (numChannels == 1)
+        runOutputStageFor<1> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+    else
+        runOutputStageFor<0> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+}
+
+// Dry/wet, reverb mix, ducking and output gain. A fixed channel count (0: as given) lets the
+// channels' work be spelled out; the smoothers and the follower run on local copies for the block.
+template <int fixedChannels>
+void EchoEngine::runOutputStageFor (float* const* io, const float* const* wet, const float* const* reverb,
+                                    int numChannels, int numSamples, juce::SmoothedValue<float>& mixSmoother) noexcept
+{
+    const auto n = fixedChannels > 0 ? fixedChannels : numChannels;
+    auto mix = mixSmoother;
+    auto dryWet = dryWetSmoother;
+    auto gain = outputGainSmoother;
+    auto follower = ducker;
+    const auto amount = duckAmount;
 
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto h = mixSmoother.getNextValue();
-        const auto g = dryWetSmoother.getNextValue();
-        const auto G = outputGainSmoother.getNextValue();
+        const auto h = mix.getNextValue();
+        const auto g = dryWet.getNextValue();
+        const auto G = gain.getNextValue();
 
         auto inputPeak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; c < n; ++c)
             inputPeak = std::max (inputPeak, std::abs (io[c][k]));
-        const auto u = ducker.process (inputPeak, duckAmount);
+        const auto u = follower.process (inputPeak, amount);
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; c < n; ++c)
         {
             const auto x = io[c][k];
             const auto w = wet[c][k];
@@ -235,4 +308,9 @@ void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMo
             io[c][k] = (x + g * (u * (w + h * (v - w)) - x)) * G;
         }
     }
+
+    mixSmoother = mix;
+    dryWetSmoother = dryWet;
+    outputGainSmoother = gain;
+    ducker = follower;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dsp/DriveCurve.h"
 #include "Dsp/NotchFilter.h"
 #include "Dsp/StateVariableFilter.h"
 
@@ -48,8 +49,22 @@ public:
         if (driveAmount == 0.0f)
             return z;
 
-        const auto s = std::tanh (driveK * z) / tanhOfDriveK;
+        const auto s = DriveCurve::shape (driveK * z, tanhOfDriveK);
         return z + m * driveAmount * (s - z);
+    }
+
+    void drivePair (float z0, float z1, float m, float& q0, float& q1) const noexcept
+    {
+        if (driveAmount == 0.0f)
+        {
+            q0 = z0;
+            q1 = z1;
+            return;
+        }
+        float s0, s1;
+        DriveCurve::shapePair (driveK * z0, driveK * z1, tanhOfDriveK, s0, s1);
+        q0 = z0 + m * driveAmount * (s0 - z0);
+        q1 = z1 + m * driveAmount * (s1 - z1);
     }
 
     bool isPingPongOn() const noexcept { return pingPongOn; }

@@ -4,14 +4,16 @@
 
 void LagrangeDelayLine::setMaximumDelayInSamples (int maximumDelayInSamples)
 {
-    totalSize = std::max (4, maximumDelayInSamples + 2);
+    const auto totalSize = std::max (4, maximumDelayInSamples + 2);
     buffer.assign (static_cast<size_t> (totalSize), 0.0f);
+    ring.samples = buffer.data();
+    ring.totalSize = totalSize;
     reset();
 }
 
 void LagrangeDelayLine::reset() noexcept
 {
-    writePos = 0;
-    readPos = 0;
+    ring.writePos = 0;
+    ring.readPos = 0;
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }

@@ -23,12 +23,42 @@ public:
         float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
     };
 
+    // The ring's storage and positions. The per-sample loop works on a copy held in local variables,
+    // so the positions can stay in registers for a whole block, and hands it back afterwards.
+    struct Cursor
+    {
+        float* samples = nullptr;
+        int totalSize = 4;
+        int writePos = 0, readPos = 0;
+
+        // Reads with the given weights at the read position.
+        float read (const Read& weights) const noexcept;
+
+        // Moves the read position one sample on.
+        void advance() noexcept
+        {
+            if (--readPos < 0)
+                readPos += totalSize;
+        }
+
+        void push (float sample) noexcept
+        {
+            samples[writePos] = sample;
+            if (--writePos < 0)
+                writePos += totalSize;
+        }
+    };
+
+    LagrangeDelayLine() = default;
+    LagrangeDelayLine (const LagrangeDelayLine&) = delete;
+    LagrangeDelayLine& operator= (const LagrangeDelayLine&) = delete;
+
     // Weights for a delay already limited to 0 .. getMaximumDelayInSamples().
     static Read weightsFor (float delayInSamples) noexcept;
 
     // Allocates the ring and clears it; not for the audio thread.
     void setMaximumDelayInSamples (int maximumDelayInSamples);
-    int getMaximumDelayInSamples() const noexcept { return totalSize - 2; }
+    int getMaximumDelayInSamples() const noexcept { return ring.totalSize - 2; }
 
     void reset() noexcept;
 
@@ -43,17 +73,24 @@ public:
     float popSample (float delayInSamples, bool updateReadPointer) noexcept;
 
     // Reads with precomputed weights at the current read position; stores nothing.
-    float read (const Read& weights) const noexcept;
+    float read (const Read& weights) const noexcept { return ring.read (weights); }
 
-    void pushSample (float sample) noexcept;
+    void advance() noexcept { ring.advance(); }
+    void pushSample (float sample) noexcept { ring.push (sample); }
+
+    Cursor getCursor() const noexcept { return ring; }
+    void setCursor (const Cursor& cursor) noexcept
+    {
+        ring.writePos = cursor.writePos;
+        ring.readPos = cursor.readPos;
+    }
 
     // The ring, oldest and newest samples in no particular order.
     const std::vector<float>& contents() const noexcept { return buffer; }
 
 private:
     std::vector<float> buffer = std::vector<float> (4, 0.0f);
-    int totalSize = 4;
-    int writePos = 0, readPos = 0;
+    Cursor ring{ buffer.data(), 4, 0, 0 };
     float delay = 0.0f;
     Read current;
 };
@@ -88,7 +125,7 @@ inline void LagrangeDelayLine::setDelay (float delayInSamples) noexcept
     current = weightsFor (delay);
 }
 
-inline float LagrangeDelayLine::read (const Read& w) const noexcept
+inline float LagrangeDelayLine::Cursor::read (const Read& w) const noexcept
 {
     auto index1 = readPos + w.delayInt;
     auto index2 = index1 + 1;
@@ -107,7 +144,6 @@ inline float LagrangeDelayLine::read (const Read& w) const noexcept
         index4 -= totalSize;
     }
 
-    const auto* samples = buffer.data();
     const auto value1 = samples[index1];
     const auto value2 = samples[index2];
     const auto value3 = samples[index3];
@@ -117,10 +153,10 @@ inline float LagrangeDelayLine::read (const Read& w) const noexcept
 
 inline float LagrangeDelayLine::popSample (bool updateReadPointer) noexcept
 {
-    const auto result = read (current);
+    const auto result = ring.read (current);
 
-    if (updateReadPointer && --readPos < 0)
-        readPos += totalSize;
+    if (updateReadPointer)
+        ring.advance();
 
     return result;
 }
@@ -129,12 +165,4 @@ inline float LagrangeDelayLine::popSample (float delayInSamples, bool updateRead
 {
     setDelay (delayInSamples);
     return popSample (updateReadPointer);
-}
-
-inline void LagrangeDelayLine::pushSample (float sample) noexcept
-{
-    buffer[static_cast<size_t> (writePos)] = sample;
-
-    if (--writePos < 0)
-        writePos += totalSize;
 }

@@ -12,6 +12,25 @@ void MainDelayReader::prepare (double newSampleRate)
     fadeSmoother.setCurrentAndTargetValue (1.0f);
 }
 
+void MainDelayReader::beginBlock (bool unmodulated, float maxDelay) noexcept
+{
+    const auto moving = timeMode == fade ? fadeSmoother.isSmoothing() : delaySmoother.isSmoothing();
+    steady = unmodulated && !moving;
+    if (!steady)
+        return;
+
+    if (timeMode == fade)
+    {
+        fromWeights = LagrangeDelayLine::weightsFor (clampDelay (fadeFromDelay, maxDelay));
+        lastReadDelay = clampDelay (fadeToDelay, maxDelay);
+    }
+    else
+    {
+        lastReadDelay = clampDelay (delaySmoother.getTargetValue(), maxDelay);
+    }
+    toWeights = LagrangeDelayLine::weightsFor (lastReadDelay);
+}
+
 void MainDelayReader::setTarget (float targetDelay, int mode, float glideTimeMs) noexcept
 {
     timeMode = std::clamp (mode, 0, 2);

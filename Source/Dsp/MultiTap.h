@@ -26,11 +26,14 @@ public:
     // Copies the tap set into the voices; once per block.
     void update (const TapSettingsSet& taps, double sampleRate, int delayBufferLength) noexcept;
 
+    using Peaks = std::array<float, numTapVoices>;
+
     void clearPeaks() noexcept { peaks.fill (0.0f); }
 
     // Sum of the enabled taps on one channel, read at the line's current read position. Also keeps
     // each tap's block peak of |value| x level.
-    float read (const LagrangeDelayLine& line, int channel, int numProcessedChannels) noexcept
+    template <typename Line>
+    float read (const Line& line, int channel, int numProcessedChannels, Peaks& blockPeaks) const noexcept
     {
         auto sum = 0.0f;
         for (int i = 0; i < numActive; ++i)
@@ -40,7 +43,7 @@ public:
             const auto v = line.read (weights[(size_t)index]);
             const auto g = numProcessedChannels == 1 ? 1.0f : (channel == 0 ? voice.gainLeft : voice.gainRight);
             sum += v * voice.level * g;
-            peaks[(size_t)index] = std::max (peaks[(size_t)index], std::abs (v) * voice.level);
+            blockPeaks[(size_t)index] = std::max (blockPeaks[(size_t)index], std::abs (v) * voice.level);
         }
         return sum;
     }
@@ -51,7 +54,7 @@ public:
     float lastEnabledDelay() const noexcept { return tapVoices[(size_t)active[(size_t)numActive - 1]].delay; }
 
     std::array<TapVoice, numTapVoices> tapVoices;
-    std::array<float, numTapVoices> peaks{};
+    Peaks peaks{};
 
 private:
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};

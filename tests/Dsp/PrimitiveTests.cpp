@@ -1,5 +1,6 @@
 // The engine's own delay lines and filters stand in for the framework's, so they must agree with
 // them bit for bit.
+#include "Dsp/DriveCurve.h"
 #include "Dsp/IntegerDelayLine.h"
 #include "Dsp/LagrangeDelayLine.h"
 #include "Dsp/NotchFilter.h"
@@ -161,4 +162,29 @@ TEST (NotchFilter, UsesTheFrameworkNotchWithLimitedFrequencyAndRate)
     EXPECT_FLOAT_EQ (coefficients[1], 2.0f * c * (1.0f - n * n));
     EXPECT_FLOAT_EQ (coefficients[3], coefficients[1]);
     EXPECT_FLOAT_EQ (coefficients[4], c * (1.0f - n + n * n));
+}
+
+// The drive's tanh is an approximation; it must stay within a fraction of a millionth of the exact
+// single-precision curve for every input, and the paired form must match the single one bit for bit.
+TEST (DriveCurve, StaysWithinAFractionOfAMillionthOfTheExactCurve)
+{
+    for (const auto k : { 1.0f, 1.16f, 2.0f, 5.0f })
+    {
+        SCOPED_TRACE (k);
+        const auto tanhOfK = std::tanh (k);
+        auto largest = 0.0;
+        for (float x = -40.0f; x <= 40.0f; x += 3.1e-5f)
+        {
+            const auto exact = std::tanh (x) / tanhOfK;
+            const auto approx = DriveCurve::shape (x, tanhOfK);
+            largest = std::max (largest, std::abs ((double)approx - (double)exact));
+
+            float a, b;
+            DriveCurve::shapePair (x, -0.5f * x, tanhOfK, a, b);
+            ASSERT_EQ (a, approx) << x;
+            ASSERT_EQ (b, DriveCurve::shape (-0.5f * x, tanhOfK)) << x;
+        }
+        EXPECT_LT (largest, 4.0e-7) << "largest difference";
+        RecordProperty ("largestDifference", juce::String (largest, 10).toStdString());
+    }
 }
