@@ -212,7 +212,8 @@ public:
             const auto isMin = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
             if (run.run_type == Run::RT_Iteration || isMin)
             {
-                const auto name = run.run_name.str();
+                const auto& id = run.run_name;
+                const auto name = id.function_name + (id.args.empty() ? "" : "/" + id.args);
                 const auto value = run.counters.at ("ns_per_frame").value;
                 if (isMin || nsPerFrame.count (name) == 0 || value < nsPerFrame[name])
                     nsPerFrame[name] = value;

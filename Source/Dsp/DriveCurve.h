@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // The drive's saturation curve tanh (x) / tanh (k).
 //
 // The library's tanhf costs more than everything else in the loop together, so tanh comes from a
@@ -16,7 +18,7 @@ inline constexpr float limit = 7.90531110763549805f;
 
 inline float clampToLimit (float x) noexcept
 {
-    return x > limit ? limit : (x < -limit ? -limit : x);
+    return std::min (std::max (x, -limit), limit);
 }
 
 // The approximation of tanh (v) / tanh (k) for v already clamped; T is double or a vector of doubles.

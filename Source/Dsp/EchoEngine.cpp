@@ -138,8 +138,12 @@ float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannel
     return wetPeak;
 }
 
-// One sample: the main reads of all channels, then per channel the taps, the tone filter, the reverse
-// grain, the drive and the feedback gain, then the writes (crossed over with ping-pong).
+// The samples of a block run in short chunks, each in three passes: the reads, tone filter and reverse
+// grain of every sample, then the drive of all of them, then the writes. A sample's feedback reaches
+// the lines only after the reads of the whole chunk, so a chunk is never longer than the shortest read
+// distance allows (see safeChunkLength); within that, every value is what a sample-by-sample loop
+// would compute, while the drive, the longest chain of dependent operations in the loop, no longer
+// holds up the next sample.
 template <int numChannels>
 float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int numSamples) noexcept
 {
@@ -156,60 +160,62 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     const auto wowIsSilent = wow.isSilent();
     const auto crossFeed = numChannels == 2 && loop.isPingPongOn();
     const auto reverse = reverseOn;
+    const auto chunkLength = safeChunkLength();
     auto wetPeak = 0.0f;
 
-    for (int k = 0; k < numSamples; ++k)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        auto offset = 0.0f;
-        if (wowIsSilent)
-            wow.advancePhases();
-        else
-            offset = wow.nextOffset();
+        const auto length = std::min (chunkLength, numSamples - start);
+        float toned[2][maxChunkLength], driven[2][maxChunkLength], gains[maxChunkLength], mixes[maxChunkLength];
 
-        const auto fb = loop.nextFeedbackGain();
-        const auto m = loop.nextToneMix();
-
-        float delayed[2], feedback[2], wetSample[2], toned[2];
-        reader.read<numChannels> (lines, offset, maxDelay, delayed);
-
-        // Spelled out per channel with constant indices, so that the two channels' work interleaves
-        // and their state stays in registers.
-        const auto loopStep = [&] (auto channel)
+        for (int j = 0; j < length; ++j)
         {
-            constexpr int c = decltype (channel)::value;
-            const auto tapSum = taps.read (lines[c], c, numChannels, peaks);
-            auto z = loop.tone (c, delayed[c], m);
-            if (reverse)
-                z = reverseGrains.process (c, z);
-            toned[c] = z;
+            const auto k = start + j;
+            auto offset = 0.0f;
+            if (wowIsSilent)
+                wow.advancePhases();
+            else
+                offset = wow.nextOffset();
 
-            // In reverse mode the grain is the echo; the taps are still read so their meters move.
-            wetSample[c] = reverse ? z : delayed[c] + tapSum;
-        };
-        const auto write = [&] (auto channel)
-        {
-            constexpr int c = decltype (channel)::value;
-            const auto source = crossFeed ? 1 - c : c;
-            lines[c].push (LoopLimiter::limit (in[c][k] + feedback[source]));
-            wet[c][k] = wetSample[c];
-            wetPeak = std::max (wetPeak, std::abs (wetSample[c]));
-        };
+            gains[j] = loop.nextFeedbackGain();
+            const auto m = mixes[j] = loop.nextToneMix();
 
-        loopStep (std::integral_constant<int, 0>{});
-        if constexpr (numChannels == 2)
-        {
-            loopStep (std::integral_constant<int, 1>{});
-            loop.drivePair (toned[0], toned[1], m, feedback[0], feedback[1]);
-            feedback[0] *= fb;
-            feedback[1] *= fb;
+            float delayed[2];
+            reader.read<numChannels> (lines, offset, maxDelay, delayed);
+
+            // Spelled out per channel with constant indices, so that the two channels' work
+            // interleaves and their filter states stay in registers.
+            const auto step = [&] (auto channel)
+            {
+                constexpr int c = decltype (channel)::value;
+                const auto tapSum = taps.read (lines[c], c, numChannels, peaks);
+                auto z = loop.tone (c, delayed[c], m);
+                if (reverse)
+                    z = reverseGrains.process (c, z);
+                toned[c][j] = z;
+
+                // In reverse mode the grain is the echo; the taps are still read so their meters move.
+                const auto w = reverse ? z : delayed[c] + tapSum;
+                wet[c][k] = w;
+                wetPeak = std::max (wetPeak, std::abs (w));
+            };
+            step (std::integral_constant<int, 0>{});
+            if constexpr (numChannels == 2)
+                step (std::integral_constant<int, 1>{});
         }
-        else
+
+        for (int c = 0; c < numChannels; ++c)
+            loop.drive (toned[c], mixes, driven[c], length);
+
+        for (int j = 0; j < length; ++j)
         {
-            feedback[0] = fb * loop.drive (toned[0], m);
+            const auto k = start + j;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto source = crossFeed ? 1 - c : c;
+                lines[(size_t)c].push (LoopLimiter::limit (in[c][k] + gains[j] * driven[source][j]));
+            }
         }
-        write (std::integral_constant<int, 0>{});
-        if constexpr (numChannels == 2)
-            write (std::integral_constant<int, 1>{});
     }
 
     feedbackLoop = loop;
@@ -219,6 +225,29 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     for (int c = 0; c < numChannels; ++c)
         delayLines[(size_t)c].setCursor (lines[(size_t)c]);
     return wetPeak;
+}
+
+// The longest chunk whose writes no read of the same chunk can see. A read of D samples (D >= 1)
+// takes its newest point from floor (D) - 1 samples back, a tap read one sample later still; so a
+// chunk may hold floor (shortest read) - 2 samples. The main read is bounded by its glide or crossfade
+// positions and the deepest wow/flutter swing the current amount allows.
+int EchoEngine::safeChunkLength() const noexcept
+{
+    const auto& delay = mainDelay.delaySmoother;
+    auto shortest = mainDelay.timeMode == MainDelayReader::fade
+                        ? std::min (mainDelay.fadeFromDelay, mainDelay.fadeToDelay)
+                        : std::min (delay.getCurrentValue(), delay.getTargetValue());
+
+    const auto& wow = wowFlutter.wowSmoother;
+    const auto deepestAmount = std::max (wow.getCurrentValue(), wow.getTargetValue());
+    shortest -= static_cast<float> ((0.6 + 3.5) * deepestAmount * 0.001 * sampleRateHz) + 1.0f;
+
+    for (const auto& voice : multiTap.tapVoices)
+        if (voice.enabled)
+            shortest = std::min (shortest, voice.delay);
+
+    const auto length = static_cast<int> (std::floor (shortest)) - 2;
+    return std::clamp (length, 1, maxChunkLength);
 }
 
 float EchoEngine::runFrozen (int numChannels, int numSamples) noexcept

@@ -42,12 +42,15 @@ private:
     void applySettings (const EngineSettings& settings, const TapSettingsSet& taps) noexcept;
     float runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept;
     template <int numChannels> float runLoopFor (const float* const* in, float* const* wet, int numSamples) noexcept;
+    int safeChunkLength() const noexcept;
     float runFrozen (int numChannels, int numSamples) noexcept;
     void runReverb (bool reverbOn, bool springMode) noexcept;
     void runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn) noexcept;
     template <int fixedChannels>
     void runOutputStageFor (float* const* io, const float* const* wet, const float* const* reverb, int numChannels,
                             int numSamples, juce::SmoothedValue<float>& mixSmoother) noexcept;
+
+    static constexpr int maxChunkLength = 32;
 
     double sampleRateHz = 44100.0;
     int delayBufferLength = 0;

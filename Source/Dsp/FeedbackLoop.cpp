@@ -4,21 +4,18 @@
 
 FeedbackLoop::FeedbackLoop()
 {
-    for (auto& f : toneFilters)
-        f.setResonance (0.5f);
+    toneFilters.setResonance (0.5f);
 }
 
 void FeedbackLoop::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    for (size_t c = 0; c < toneFilters.size(); ++c)
-    {
-        toneFilters[c].prepare (sampleRate);
-        toneFilters[c].setType (StateVariableFilter::Type::lowpass);
-        toneFilters[c].setResonance (0.5f);
-        notchFilters[c].reset();
-    }
+    toneFilters.prepare (sampleRate);
+    toneFilters.setType (StateVariableFilter::Type::lowpass);
+    toneFilters.setResonance (0.5f);
+    for (auto& notch : notchFilters)
+        notch.reset();
     setToneFilterCutoff();
     notchCoefficients = makeLoopNotchCoefficients (toneCutoffHz, sampleRate);
 
@@ -47,8 +44,7 @@ void FeedbackLoop::setSettings (const FeedbackSettings& s) noexcept
         static constexpr StateVariableFilter::Type types[] = { StateVariableFilter::Type::lowpass,
                                                                StateVariableFilter::Type::highpass,
                                                                StateVariableFilter::Type::bandpass };
-        for (auto& f : toneFilters)
-            f.setType (types[filterTypeIndex]);
+        toneFilters.setType (types[filterTypeIndex]);
     }
 
     toneMixSmoother.setTargetValue (s.toneOn ? 1.0f : 0.0f);
@@ -59,6 +55,5 @@ void FeedbackLoop::setToneFilterCutoff() noexcept
     // The filter turns unstable at and above half the sample rate, which the tone range (up to 8 kHz)
     // only reaches when the host runs below 16 kHz; there it is held at the notch's own limit.
     const auto cutoff = std::min (toneCutoffHz, 0.45f * static_cast<float> (sampleRate));
-    toneFilters[0].setCutoffFrequency (cutoff);
-    toneFilters[1].copyCoefficientsFrom (toneFilters[0]);
+    toneFilters.setCutoffFrequency (cutoff);
 }

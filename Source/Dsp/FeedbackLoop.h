@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -38,7 +39,7 @@ public:
     {
         const auto y = filterTypeIndex == notchType
                            ? notchFilters[(size_t)channel].processSample (notchCoefficients, delayed)
-                           : toneFilters[(size_t)channel].processSample (delayed);
+                           : toneFilters.processSample (channel, delayed);
         return delayed + m * (y - delayed);
     }
 
@@ -53,25 +54,33 @@ public:
         return z + m * driveAmount * (s - z);
     }
 
-    void drivePair (float z0, float z1, float m, float& q0, float& q1) const noexcept
+    // The drive for a run of samples of one channel, each with its own tone mix; the same values as
+    // drive () one by one, computed two at a time.
+    void drive (const float* z, const float* m, float* q, int numSamples) const noexcept
     {
         if (driveAmount == 0.0f)
         {
-            q0 = z0;
-            q1 = z1;
+            std::copy (z, z + numSamples, q);
             return;
         }
-        float s0, s1;
-        DriveCurve::shapePair (driveK * z0, driveK * z1, tanhOfDriveK, s0, s1);
-        q0 = z0 + m * driveAmount * (s0 - z0);
-        q1 = z1 + m * driveAmount * (s1 - z1);
+
+        int j = 0;
+        for (; j + 1 < numSamples; j += 2)
+        {
+            float s0, s1;
+            DriveCurve::shapePair (driveK * z[j], driveK * z[j + 1], tanhOfDriveK, s0, s1);
+            q[j] = z[j] + m[j] * driveAmount * (s0 - z[j]);
+            q[j + 1] = z[j + 1] + m[j + 1] * driveAmount * (s1 - z[j + 1]);
+        }
+        if (j < numSamples)
+            q[j] = drive (z[j], m[j]);
     }
 
     bool isPingPongOn() const noexcept { return pingPongOn; }
 
     // Members read by the processing frame and by tests.
     juce::SmoothedValue<float> feedbackSmoother;
-    std::array<StateVariableFilter, 2> toneFilters;
+    StateVariableFilter toneFilters; // one coefficient set, a state per channel
     std::array<NotchFilter, 2> notchFilters;
     BiquadCoefficients notchCoefficients{ 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     float toneCutoffHz = 2000.0f;

@@ -23,16 +23,6 @@ void StateVariableFilter::setResonance (float newResonance) noexcept
     update();
 }
 
-void StateVariableFilter::copyCoefficientsFrom (const StateVariableFilter& other) noexcept
-{
-    g = other.g;
-    h = other.h;
-    R2 = other.R2;
-    sampleRate = other.sampleRate;
-    cutoffFrequency = other.cutoffFrequency;
-    resonance = other.resonance;
-}
-
 void StateVariableFilter::update() noexcept
 {
     g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));

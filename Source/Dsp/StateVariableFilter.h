@@ -1,9 +1,13 @@
 #pragma once
 
-// One channel of the framework's dsp::StateVariableTPTFilter (12 dB/octave low, band or high pass in a
-// topology-preserving structure): the same coefficients from the same double-precision arithmetic and
-// the same per-sample steps, bit for bit. The framework defines its per-sample step out of line; this
-// one is inline so the feedback loop can run it without a call per sample.
+#include <array>
+#include <cstddef>
+
+// The framework's dsp::StateVariableTPTFilter (12 dB/octave low, band or high pass in a
+// topology-preserving structure) for two channels: one set of coefficients from the same
+// double-precision arithmetic, a state per channel, and the same per-sample steps, bit for bit. The
+// framework defines its per-sample step out of line; this one is inline so the feedback loop can run
+// it without a call per sample.
 class StateVariableFilter
 {
 public:
@@ -15,7 +19,11 @@ public:
     };
 
     void prepare (double sampleRate);
-    void reset() noexcept { s1 = s2 = 0.0f; }
+    void reset() noexcept
+    {
+        s1 = { 0.0f, 0.0f };
+        s2 = { 0.0f, 0.0f };
+    }
 
     void setType (Type newType) noexcept { type = newType; }
     Type getType() const noexcept { return type; }
@@ -23,16 +31,15 @@ public:
     void setCutoffFrequency (float frequencyHz) noexcept;
     void setResonance (float newResonance) noexcept;
 
-    // Copies the coefficients of a filter set up the same way, without computing them again.
-    void copyCoefficientsFrom (const StateVariableFilter& other) noexcept;
-
-    float processSample (float input) noexcept
+    float processSample (int channel, float input) noexcept
     {
-        const auto yHP = h * (input - s1 * (g + R2) - s2);
-        const auto yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
-        const auto yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
+        auto& ls1 = s1[(size_t)channel];
+        auto& ls2 = s2[(size_t)channel];
+        const auto yHP = h * (input - ls1 * (g + R2) - ls2);
+        const auto yBP = yHP * g + ls1;
+        ls1 = yHP * g + yBP;
+        const auto yLP = yBP * g + ls2;
+        ls2 = yBP * g + yLP;
 
         switch (type)
         {
@@ -47,7 +54,7 @@ private:
     void update() noexcept;
 
     float g = 0.0f, h = 0.0f, R2 = 0.0f;
-    float s1 = 0.0f, s2 = 0.0f;
+    std::array<float, 2> s1{}, s2{};
     double sampleRate = 44100.0;
     Type type = Type::lowpass;
     float cutoffFrequency = 1000.0f;

@@ -115,7 +115,7 @@ TEST (StateVariableFilter, FiltersExactlyLikeTheFrameworkFilter)
         for (int k = 0; k < 2000; ++k)
         {
             const auto x = random.nextFloat() * 2.0f - 1.0f;
-            ASSERT_EQ (own.processSample (x), reference.processSample (0, x)) << k;
+            ASSERT_EQ (own.processSample (1, x), reference.processSample (0, x)) << k;
         }
     }
 }
