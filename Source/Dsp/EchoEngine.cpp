@@ -1,0 +1,345 @@
+#include "Dsp/EchoEngine.h"
+
+#include "Dsp/LoopLimiter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+// NaN or infinity from a misbehaving source upstream would otherwise circulate in the delay lines and
+// reverb tanks for ever (and turn the duck follower into NaN); it is heard as silence instead.
+void replaceNonFiniteBySilence (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int k = 0; k < buffer.getNumSamples(); ++k)
+            samples[k] = std::isfinite (samples[k]) ? samples[k] : 0.0f;
+    }
+}
+} // namespace
+
+EchoEngine::EchoEngine()
+{
+    normalReverb.setEnabled (true);
+}
+
+void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRateHz = spec.sampleRate;
+    delayBufferLength = static_cast<int> (std::ceil (2.05 * sampleRateHz));
+
+    for (auto& line : delayLines)
+        line.setMaximumDelayInSamples (delayBufferLength);
+
+    feedbackLoop.prepare (sampleRateHz);
+    wowFlutter.prepare (sampleRateHz);
+    reverseGrains.prepare (sampleRateHz);
+    mainDelay.prepare (sampleRateHz);
+    meters.prepare (sampleRateHz);
+
+    normalReverb.prepare (spec);
+    normalReverb.reset();
+    springReverb.prepare (sampleRateHz);
+
+    const auto numChannels = static_cast<int> (spec.numChannels);
+    const auto maxBlock = static_cast<int> (spec.maximumBlockSize);
+    wetBuffer.setSize (numChannels, maxBlock);
+    reverbBuffer.setSize (numChannels, maxBlock);
+
+    for (auto* smoother : { &outputGainSmoother, &dryWetSmoother, &reverbMixSmoother, &springMixSmoother })
+        smoother->reset (sampleRateHz, 0.02);
+    ducker.prepare (sampleRateHz);
+}
+
+void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
+                          const TapSettingsSet& taps) noexcept
+{
+    if (!isPrepared())
+        return;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto numProcessed = std::min (numChannels, 2);
+
+    replaceNonFiniteBySilence (buffer);
+    applySettings (settings, taps);
+    if (numChannels == 0)
+        return;
+
+    // Grows only for a block longer than any before; otherwise the memory is reused.
+    wetBuffer.setSize (numChannels, numSamples, false, false, true);
+    reverbBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    multiTap.clearPeaks();
+    const auto wetPeak = freezeOn ? runFrozen (numProcessed, numSamples) : runLoop (buffer, numProcessed, numSamples);
+    for (int c = numProcessed; c < numChannels; ++c)
+        wetBuffer.clear (c, 0, numSamples);
+
+    meters.update (multiTap.peaks, wetPeak, numSamples);
+
+    runReverb (settings.reverbOn, settings.springMode);
+    runOutputStage (buffer, settings.springMode, settings.reverbOn);
+}
+
+void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& taps) noexcept
+{
+    // Limited before narrowing to float, so that no time, however large, overflows.
+    const auto target = std::clamp (static_cast<double> (s.delayTimeMs) * 0.001 * sampleRateHz, 0.0,
+                                    static_cast<double> (delayBufferLength - 1));
+    mainDelay.setTarget (static_cast<float> (target), s.timeMode, s.glideMs);
+
+    feedbackLoop.setSettings ({ s.feedback, s.toneHz, s.filterType, s.drive, s.pingPong, s.toneOn });
+
+    wowFlutter.setAmount (s.characterOn ? std::clamp (s.wowFlutterAmount, 0.0f, 1.0f) : 0.0f);
+    reverseOn = s.characterOn && s.reverseEnabled;
+    freezeOn = s.characterOn && s.freeze;
+    duckAmount = s.characterOn ? s.duckAmount : 0.0f;
+
+    multiTap.update (taps, sampleRateHz, delayBufferLength);
+
+    juce::dsp::Reverb::Parameters reverbParameters;
+    reverbParameters.roomSize = s.reverbSize;
+    reverbParameters.damping = s.reverbDamp;
+    reverbParameters.wetLevel = 1.0f;
+    reverbParameters.dryLevel = 0.0f;
+    reverbParameters.width = 1.0f;
+    reverbParameters.freezeMode = 0.0f;
+    normalReverb.setParameters (reverbParameters);
+    springReverb.setSettings (s.springCount, s.springTension);
+
+    dryWetSmoother.setTargetValue (s.dryWet);
+    reverbMixSmoother.setTargetValue (s.reverbMix);
+    springMixSmoother.setTargetValue (s.springMix);
+    outputGainSmoother.setTargetValue (s.outputGain);
+}
+
+float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept
+{
+    const auto unmodulated = wowFlutter.isSilent();
+    const auto maxDelay = static_cast<float> (delayBufferLength - 1);
+    mainDelay.beginBlock (unmodulated, maxDelay);
+
+    const auto* const* in = input.getArrayOfReadPointers();
+    auto* const* wet = wetBuffer.getArrayOfWritePointers();
+    const auto wetPeak = numChannels == 2 ? runLoopFor<2> (in, wet, numSamples) : runLoopFor<1> (in, wet, numSamples);
+
+    // A read leaves its delay on the line, and freeze loops at the last one: the main read's, or
+    // that of the highest-numbered enabled tap, as taps are read after it.
+    if (numSamples > 0)
+    {
+        const auto lastDelay = multiTap.anyEnabled() ? multiTap.lastEnabledDelay() : mainDelay.getLastReadDelay();
+        for (int c = 0; c < numChannels; ++c)
+            delayLines[(size_t)c].setDelay (lastDelay);
+    }
+
+    return wetPeak;
+}
+
+// The samples of a block run in short chunks, each in three passes: the reads, tone filter and reverse
+// grain of every sample, then the drive of all of them, then the writes. A sample's feedback reaches
+// the lines only after the reads of the whole chunk, so a chunk is never longer than the shortest read
+// distance allows (see safeChunkLength); within that, every value is what a sample-by-sample loop
+// would compute, while the drive, the longest chain of dependent operations in the loop, no longer
+// holds up the next sample.
+template <int numChannels>
+float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int numSamples) noexcept
+{
+    // The loop works on local copies of its state, which the compiler can keep in registers instead
+    // of reloading them after every store into the audio buffers; they are handed back at the end.
+    auto loop = feedbackLoop;
+    auto reader = mainDelay;
+    auto wow = wowFlutter;
+    const auto taps = multiTap;
+    auto peaks = multiTap.peaks;
+    std::array<LagrangeDelayLine::Cursor, 2> lines{ delayLines[0].getCursor(), delayLines[1].getCursor() };
+
+    const auto maxDelay = static_cast<float> (delayBufferLength - 1);
+    const auto wowIsSilent = wow.isSilent();
+    const auto crossFeed = numChannels == 2 && loop.isPingPongOn();
+    const auto reverse = reverseOn;
+    const auto chunkLength = safeChunkLength();
+    auto wetPeak = 0.0f;
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto length = std::min (chunkLength, numSamples - start);
+        float toned[2][maxChunkLength], driven[2][maxChunkLength], gains[maxChunkLength], mixes[maxChunkLength];
+
+        for (int j = 0; j < length; ++j)
+        {
+            const auto k = start + j;
+            auto offset = 0.0f;
+            if (wowIsSilent)
+                wow.advancePhases();
+            else
+                offset = wow.nextOffset();
+
+            gains[j] = loop.nextFeedbackGain();
+            const auto m = mixes[j] = loop.nextToneMix();
+
+            float delayed[2];
+            reader.read<numChannels> (lines, offset, maxDelay, delayed);
+
+            // Spelled out per channel with constant indices, so that the two channels' work
+            // interleaves and their filter states stay in registers.
+            const auto step = [&] (auto channel)
+            {
+                constexpr int c = decltype (channel)::value;
+                const auto tapSum = taps.read (lines[c], c, numChannels, peaks);
+                auto z = loop.tone (c, delayed[c], m);
+                if (reverse)
+                    z = reverseGrains.process (c, z);
+                toned[c][j] = z;
+
+                // In reverse mode the grain is the echo; the taps are still read so their meters move.
+                const auto w = reverse ? z : delayed[c] + tapSum;
+                wet[c][k] = w;
+                wetPeak = std::max (wetPeak, std::abs (w));
+            };
+            step (std::integral_constant<int, 0>{});
+            if constexpr (numChannels == 2)
+                step (std::integral_constant<int, 1>{});
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            loop.drive (toned[c], mixes, driven[c], length);
+
+        for (int j = 0; j < length; ++j)
+        {
+            const auto k = start + j;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto source = crossFeed ? 1 - c : c;
+                lines[(size_t)c].push (LoopLimiter::limit (in[c][k] + gains[j] * driven[source][j]));
+            }
+        }
+    }
+
+    feedbackLoop = loop;
+    mainDelay = reader;
+    wowFlutter = wow;
+    multiTap.peaks = peaks;
+    for (int c = 0; c < numChannels; ++c)
+        delayLines[(size_t)c].setCursor (lines[(size_t)c]);
+    return wetPeak;
+}
+
+// The longest chunk whose writes no read of the same chunk can see. A read of D samples (D >= 1)
+// takes its newest point from floor (D) - 1 samples back, a tap read one sample later still; so a
+// chunk may hold floor (shortest read) - 2 samples. The main read is bounded by its glide or crossfade
+// positions and the deepest wow/flutter swing the current amount allows.
+int EchoEngine::safeChunkLength() const noexcept
+{
+    const auto& delay = mainDelay.delaySmoother;
+    auto shortest = mainDelay.timeMode == MainDelayReader::fade
+                        ? std::min (mainDelay.fadeFromDelay, mainDelay.fadeToDelay)
+                        : std::min (delay.getCurrentValue(), delay.getTargetValue());
+
+    const auto& wow = wowFlutter.wowSmoother;
+    const auto deepestAmount = std::max (wow.getCurrentValue(), wow.getTargetValue());
+    shortest -= static_cast<float> ((0.6 + 3.5) * deepestAmount * 0.001 * sampleRateHz) + 1.0f;
+
+    for (const auto& voice : multiTap.tapVoices)
+        if (voice.enabled)
+            shortest = std::min (shortest, voice.delay);
+
+    const auto length = static_cast<int> (std::floor (shortest)) - 2;
+    return std::clamp (length, 1, maxChunkLength);
+}
+
+float EchoEngine::runFrozen (int numChannels, int numSamples) noexcept
+{
+    auto wetPeak = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& line = delayLines[(size_t)c];
+        auto* wet = wetBuffer.getWritePointer (c);
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const auto v = line.popSample();
+            line.pushSample (LoopLimiter::limit (v));
+            wet[k] = v;
+            wetPeak = std::max (wetPeak, std::abs (v));
+        }
+    }
+    return wetPeak;
+}
+
+void EchoEngine::runReverb (bool reverbOn, bool springMode) noexcept
+{
+    // With the section off the output stage reads the echo itself, which is what a copy would hold.
+    if (!reverbOn)
+        return;
+
+    reverbBuffer.makeCopyOf (wetBuffer, true);
+
+    if (springMode)
+    {
+        springReverb.process (reverbBuffer);
+    }
+    else
+    {
+        juce::dsp::AudioBlock<float> block (reverbBuffer);
+        normalReverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
+
+void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn) noexcept
+{
+    auto& mixSmoother = springMode ? springMixSmoother : reverbMixSmoother;
+    const auto& reverbSource = reverbOn ? reverbBuffer : wetBuffer;
+    auto* const* io = buffer.getArrayOfWritePointers();
+    const auto* const* wet = wetBuffer.getArrayOfReadPointers();
+    const auto* const* reverb = reverbSource.getArrayOfReadPointers();
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels == 2)
+        runOutputStageFor<2> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+    else if (numChannels == 1)
+        runOutputStageFor<1> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+    else
+        runOutputStageFor<0> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+}
+
+// Dry/wet, reverb mix, ducking and output gain. A fixed channel count (0: as given) lets the
+// channels' work be spelled out; the smoothers and the follower run on local copies for the block.
+template <int fixedChannels>
+void EchoEngine::runOutputStageFor (float* const* io, const float* const* wet, const float* const* reverb,
+                                    int numChannels, int numSamples, juce::SmoothedValue<float>& mixSmoother) noexcept
+{
+    const auto n = fixedChannels > 0 ? fixedChannels : numChannels;
+    auto mix = mixSmoother;
+    auto dryWet = dryWetSmoother;
+    auto gain = outputGainSmoother;
+    auto follower = ducker;
+    const auto amount = duckAmount;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto h = mix.getNextValue();
+        const auto g = dryWet.getNextValue();
+        const auto G = gain.getNextValue();
+
+        auto inputPeak = 0.0f;
+        for (int c = 0; c < n; ++c)
+            inputPeak = std::max (inputPeak, std::abs (io[c][k]));
+        const auto u = follower.process (inputPeak, amount);
+
+        for (int c = 0; c < n; ++c)
+        {
+            const auto x = io[c][k];
+            const auto w = wet[c][k];
+            const auto v = reverb[c][k];
+            io[c][k] = (x + g * (u * (w + h * (v - w)) - x)) * G;
+        }
+    }
+
+    mixSmoother = mix;
+    dryWetSmoother = dryWet;
+    outputGainSmoother = gain;
+    ducker = follower;
+}

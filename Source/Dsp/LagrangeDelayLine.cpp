@@ -1,0 +1,19 @@
+#include "Dsp/LagrangeDelayLine.h"
+
+#include <algorithm>
+
+void LagrangeDelayLine::setMaximumDelayInSamples (int maximumDelayInSamples)
+{
+    const auto totalSize = std::max (4, maximumDelayInSamples + 2);
+    buffer.assign (static_cast<size_t> (totalSize), 0.0f);
+    ring.samples = buffer.data();
+    ring.totalSize = totalSize;
+    reset();
+}
+
+void LagrangeDelayLine::reset() noexcept
+{
+    ring.writePos = 0;
+    ring.readPos = 0;
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Dsp/LagrangeDelayLine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstddef>
+
+// The main read of the delay lines and how it follows a change of delay time: Repitch glides the read
+// delay (the echo changes pitch while it moves), Fade crossfades an old and a new read position,
+// Jump moves at once. A change of half a sample or less is not treated as a change.
+class MainDelayReader
+{
+public:
+    enum Mode
+    {
+        repitch = 0,
+        fade = 1,
+        jump = 2
+    };
+
+    void prepare (double sampleRate);
+
+    // Once per block: the target delay in samples (already limited to the buffer), the mode and the
+    // glide or crossfade time.
+    void setTarget (float targetDelay, int mode, float glideTimeMs) noexcept;
+
+    // Once per block, before its samples. When the read delays cannot move during the block (no
+    // glide or crossfade under way, no modulation), their interpolation weights are worked out here
+    // once instead of at every sample.
+    void beginBlock (bool unmodulated, float maxDelay) noexcept;
+
+    // Once per sample, before anything is written: the delayed sample of each line, with the
+    // modulation offset added to every read position; advances each line's read position by one.
+    // Both channels read at the same delays.
+    template <int numChannels, typename Lines>
+    void read (Lines& lines, float offset, float maxDelay, float* delayed) noexcept
+    {
+        if (timeMode == fade)
+        {
+            const auto x = fadeSmoother.getNextValue();
+            if (!steady)
+            {
+                fromWeights = LagrangeDelayLine::weightsFor (clampDelay (fadeFromDelay + offset, maxDelay));
+                lastReadDelay = clampDelay (fadeToDelay + offset, maxDelay);
+                toWeights = LagrangeDelayLine::weightsFor (lastReadDelay);
+            }
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& line = lines[(size_t)c];
+                const auto fromSample = line.read (fromWeights);
+                const auto toSample = line.read (toWeights);
+                line.advance();
+                delayed[c] = fromSample + (toSample - fromSample) * x;
+            }
+        }
+        else
+        {
+            if (!steady)
+            {
+                lastReadDelay = clampDelay (delaySmoother.getNextValue() + offset, maxDelay);
+                toWeights = LagrangeDelayLine::weightsFor (lastReadDelay);
+            }
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& line = lines[(size_t)c];
+                delayed[c] = line.read (toWeights);
+                line.advance();
+            }
+        }
+    }
+
+    // The delay of the last read; in Fade mode that of the new position, which is read second.
+    float getLastReadDelay() const noexcept { return lastReadDelay; }
+
+    juce::SmoothedValue<float> delaySmoother;
+    int timeMode = repitch;
+    float fadeFromDelay = 0.0f, fadeToDelay = 0.0f;
+    juce::SmoothedValue<float> fadeSmoother{ 1.0f };
+    float glideMs = 30.0f;
+
+private:
+    static float clampDelay (float d, float maxDelay) noexcept
+    {
+        return d < 0.0f ? 0.0f : (maxDelay < d ? maxDelay : d);
+    }
+
+    double sampleRate = 44100.0;
+    bool steady = false;
+    float lastReadDelay = 0.0f;
+    LagrangeDelayLine::Read fromWeights, toWeights;
+};

@@ -1,0 +1,315 @@
+// Cost of the echo engine per stereo frame, through the processor as a host calls it, beside the cost
+// of the framework primitives it cannot avoid (the Lagrange delay-line reads and writes, the
+// algorithmic reverb, the spring tank's plain delay lines). Prints figures; judges nothing.
+#include "Core/KestrovaAudioProcessor.h"
+#include "Core/ParameterIDs.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace
+{
+enum class Config
+{
+    core,       // taps off, character off, reverb off
+    defaults,   // a new plug-in
+    everything, // 8 taps, reverse, wow/flutter 1, 3 springs, ping-pong, notch, duck
+};
+
+void set (KestrovaAudioProcessor& p, const char* id, float plainValue)
+{
+    p.parameters.getRawParameterValue (id)->store (plainValue);
+}
+
+void configure (KestrovaAudioProcessor& p, Config config)
+{
+    if (config == Config::core)
+    {
+        set (p, ParamIDs::reverbOn, 0.0f);
+        for (auto& tap : p.taps)
+            tap.enabled = false;
+    }
+    else if (config == Config::everything)
+    {
+        set (p, ParamIDs::characterOn, 1.0f);
+        set (p, ParamIDs::reverseEnabled, 1.0f);
+        set (p, ParamIDs::wowFlutterAmount, 1.0f);
+        set (p, ParamIDs::reverbMode, 1.0f);
+        set (p, ParamIDs::springCount, 2.0f);
+        set (p, ParamIDs::pingPong, 1.0f);
+        set (p, ParamIDs::filterType, 3.0f);
+        set (p, ParamIDs::duckAmount, 0.5f);
+        for (auto& tap : p.taps)
+            tap.enabled = true;
+    }
+}
+
+juce::AudioBuffer<float> noise (int numSamples)
+{
+    juce::Random random (42);
+    juce::AudioBuffer<float> b (2, numSamples);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < numSamples; ++k)
+            b.setSample (c, k, 0.5f * (random.nextFloat() - 0.5f));
+    return b;
+}
+
+void setFrameCounters (benchmark::State& state, int framesPerIteration, double sampleRate)
+{
+    const auto frames = (double)state.iterations() * framesPerIteration;
+    state.counters["ns_per_frame"] =
+        benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void engine (benchmark::State& state, Config config, double sampleRate, int blockSize)
+{
+    KestrovaAudioProcessor processor;
+    configure (processor, config);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = noise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    // Two seconds first, so the lines, taps and reverbs run on real content.
+    for (int i = 0; i < (int)(2.0 * sampleRate) / blockSize; ++i)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+    }
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    setFrameCounters (state, blockSize, sampleRate);
+}
+
+// The main read and write of both channels, as the engine makes them every frame.
+void primitiveMainLines (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto length = (int)std::ceil (2.05 * sampleRate);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> line;
+    line.prepare ({ sampleRate, 512, 2 });
+    line.setMaximumDelayInSamples (length + 1);
+    const auto source = noise (512);
+
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 512; ++k)
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto d = line.popSample (c, 12000.25f, true);
+                line.pushSample (c, source.getSample (c, k) + 0.5f * d);
+            }
+        benchmark::ClobberMemory();
+    }
+    setFrameCounters (state, 512, sampleRate);
+}
+
+// Non-advancing reads of both lines at a number of fixed delays: the taps.
+void primitiveTapReads (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto numTaps = (int)state.range (0);
+    const auto length = (int)std::ceil (2.05 * sampleRate);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> line;
+    line.prepare ({ sampleRate, 512, 2 });
+    line.setMaximumDelayInSamples (length + 1);
+
+    auto sum = 0.0f;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 512; ++k)
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int t = 0; t < numTaps; ++t)
+                    sum += line.popSample (c, 7200.0f + 9600.0f * (float)t, false);
+                line.popSample (c, 1.0f, true);
+                line.pushSample (c, sum * 1.0e-9f);
+            }
+        benchmark::DoNotOptimize (sum);
+    }
+    setFrameCounters (state, 512, sampleRate);
+}
+
+void primitiveNormalReverb (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    juce::dsp::Reverb reverb;
+    reverb.prepare ({ sampleRate, 512, 2 });
+    juce::dsp::Reverb::Parameters parameters;
+    parameters.wetLevel = 1.0f;
+    parameters.dryLevel = 0.0f;
+    reverb.setParameters (parameters);
+    const auto source = noise (512);
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    setFrameCounters (state, 512, sampleRate);
+}
+
+// The spring engine's plain delay lines: per chain three allpass lines and a tank, both channels.
+void primitiveSpringLines (benchmark::State& state)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto numChains = (int)state.range (0);
+    std::vector<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>> lines (
+        (size_t)(4 * numChains));
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        lines[i].prepare ({ sampleRate, 512, 2 });
+        lines[i].setMaximumDelayInSamples (i % 4 == 3 ? 4400 : 1500);
+        lines[i].setDelay (i % 4 == 3 ? 1100.0f : 200.0f + 100.0f * (float)(i % 4));
+    }
+    const auto source = noise (512);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 512; ++k)
+            {
+                auto x = source.getSample (c, k);
+                for (auto& line : lines)
+                {
+                    const auto v = line.popSample (c);
+                    line.pushSample (c, x + 0.6f * v);
+                    x = v;
+                }
+            }
+        benchmark::ClobberMemory();
+    }
+    setFrameCounters (state, 512, sampleRate);
+}
+
+// Collects ns per frame of every benchmark to print the engine against its primitives at the end.
+// With repetitions the fastest one counts: on a shared machine the slower ones measure the neighbours.
+class CollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+        {
+            if (run.counters.count ("ns_per_frame") == 0)
+                continue;
+            const auto isMin = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (run.run_type == Run::RT_Iteration || isMin)
+            {
+                const auto& id = run.run_name;
+                const auto name = id.function_name + (id.args.empty() ? "" : "/" + id.args);
+                const auto value = run.counters.at ("ns_per_frame").value;
+                if (isMin || nsPerFrame.count (name) == 0 || value < nsPerFrame[name])
+                    nsPerFrame[name] = value;
+            }
+        }
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> nsPerFrame;
+};
+
+double fastest (const std::vector<double>& values)
+{
+    return *std::min_element (values.begin(), values.end());
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    benchmark::RegisterBenchmark ("engine/a_core/48k/512", engine, Config::core, 48000.0, 512)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("engine/b_defaults/48k/512", engine, Config::defaults, 48000.0, 512)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("engine/c_everything/48k/512", engine, Config::everything, 48000.0, 512)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("engine/c_everything/48k/32", engine, Config::everything, 48000.0, 32)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("engine/c_everything/48k/4096", engine, Config::everything, 48000.0, 4096)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("engine/c_everything/96k/512", engine, Config::everything, 96000.0, 512)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("primitive/main_lines", primitiveMainLines)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("primitive/tap_reads", primitiveTapReads)
+        ->Arg (7)
+        ->Arg (8)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("primitive/normal_reverb", primitiveNormalReverb)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("primitive/spring_lines", primitiveSpringLines)
+        ->Arg (3)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+
+    benchmark::Initialize (&argc, argv);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    auto& ns = reporter.nsPerFrame;
+    const auto has = [&] (const char* name) { return ns.count (name) > 0; };
+    if (!(has ("primitive/main_lines") && has ("primitive/tap_reads/7") && has ("primitive/tap_reads/8") &&
+          has ("primitive/normal_reverb") && has ("primitive/spring_lines/3")))
+        return 0;
+
+    // The tap-read figure includes one main read and write per channel; taken out, it leaves the taps.
+    const auto mainLines = ns["primitive/main_lines"];
+    const auto taps7 = ns["primitive/tap_reads/7"] - mainLines;
+    const auto taps8 = ns["primitive/tap_reads/8"] - mainLines;
+    const std::pair<const char*, double> sums[] = {
+        { "engine/a_core/48k/512", mainLines },
+        { "engine/b_defaults/48k/512", mainLines + taps7 + ns["primitive/normal_reverb"] },
+        { "engine/c_everything/48k/512", mainLines + taps8 + ns["primitive/spring_lines/3"] },
+        { "engine/c_everything/48k/32", mainLines + taps8 + ns["primitive/spring_lines/3"] },
+        { "engine/c_everything/48k/4096", mainLines + taps8 + ns["primitive/spring_lines/3"] },
+        { "engine/c_everything/96k/512", mainLines + taps8 + ns["primitive/spring_lines/3"] },
+    };
+
+    std::printf ("\n%-32s %12s %12s %14s %10s\n", "engine", "ns/frame", "realtime x", "primitives ns", "multiple");
+    for (const auto& [name, primitiveSum] : sums)
+    {
+        if (!has (name))
+            continue;
+        const auto rate = std::string (name).find ("/96k/") != std::string::npos ? 96000.0 : 48000.0;
+        std::printf ("%-32s %12.2f %12.1f %14.2f %10.2f\n", name, ns[name], 1.0e9 / (ns[name] * rate), primitiveSum,
+                     ns[name] / primitiveSum);
+    }
+    return 0;
+}
