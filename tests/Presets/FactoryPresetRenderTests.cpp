@@ -8,10 +8,6 @@
 
 namespace
 {
-// Until the echo engine processes audio the output is the input, so only finiteness means anything.
-// Once it does, set this to true: every preset must then also be audible and stay below +6 dBFS.
-constexpr bool checkOutputLevels = false;
-
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int seconds = 3;
@@ -75,10 +71,7 @@ TEST (FactoryPresetRendering, EveryPresetGivesFiniteOutputAtASaneLevel)
         processor.releaseResources();
 
         EXPECT_TRUE (finite);
-        if (checkOutputLevels)
-        {
-            EXPECT_GT (peak, juce::Decibels::decibelsToGain (-60.0f)) << "silent";
-            EXPECT_LE (peak, juce::Decibels::decibelsToGain (6.0f)) << "above +6 dBFS";
-        }
+        EXPECT_GT (peak, juce::Decibels::decibelsToGain (-60.0f)) << "silent";
+        EXPECT_LE (peak, juce::Decibels::decibelsToGain (6.0f)) << "above +6 dBFS";
     }
 }

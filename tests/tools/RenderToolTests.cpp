@@ -249,3 +249,38 @@ TEST_F (RenderToolTest, DemoRendersThroughTheRealExecutable)
     EXPECT_NE (failing.getExitCode(), 0u);
     EXPECT_FALSE (file ("x.mp3").exists());
 }
+
+TEST_F (RenderToolTest, EchoLandsAtThePresetDelayAndSetsOverrideThePreset)
+{
+    // "Kingston Slapback" runs free at 90 ms with no taps; the reverb is switched off so the first
+    // repeat stands alone.
+    struct Case
+    {
+        const char* extraSet;
+        int expectedSample;
+    };
+    const Case cases[] = { { "reverbOn=0", 4320 }, { "delayTimeMs=200", 9600 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.extraSet);
+        const auto input = writeImpulse ("impulse.wav", 1, 48000.0, 48000);
+        const auto output = file ("echo.wav");
+        const auto result = run ({ input.getFullPathName(), output.getFullPathName(), "--preset", "Kingston Slapback",
+                                   "--set", "reverbOn=0", "--set", c.extraSet, "--bits", "32f", "--tail", "0" });
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+
+        juce::String error;
+        const auto audio = readAudioFile (output, error);
+        ASSERT_TRUE (audio.has_value()) << error;
+        const auto* samples = audio->buffer.getReadPointer (0);
+
+        int loudest = 1;
+        for (int i = 1; i < 20000; ++i)
+            if (std::abs (samples[i]) > std::abs (samples[loudest]))
+                loudest = i;
+        EXPECT_EQ (loudest, c.expectedSample);
+        for (int i = 1; i < c.expectedSample; ++i)
+            ASSERT_LT (std::abs (samples[i]), 1.0e-6f) << "sound before the first repeat at " << i;
+    }
+}

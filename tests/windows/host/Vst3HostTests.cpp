@@ -236,7 +236,7 @@ TEST_F (WindowsVst3ImpulseResponse, IsFiniteAndSilentUntilTheFirstRepeat)
 }
 
 // Enabled once the echo engine is in the build: until then the processor passes audio through.
-TEST_F (WindowsVst3ImpulseResponse, DISABLED_FirstRepeatLandsOnTheFirstDefaultTap)
+TEST_F (WindowsVst3ImpulseResponse, FirstRepeatLandsOnTheFirstDefaultTap)
 {
     for (int channel = 0; channel < 2; ++channel)
     {
