@@ -4,6 +4,8 @@
 #include "Core/PluginState.h"
 #include "Core/TapValueIds.h"
 
+static_assert (numTaps == numTapVoices, "the engine has a voice for every tap of the tap set");
+
 namespace
 {
 struct DefaultTap
