@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -279,7 +280,16 @@ int main (int argc, char** argv)
         ->Repetitions (5)
         ->ReportAggregatesOnly (true);
 
-    benchmark::Initialize (&argc, argv);
+    // Repetitions run interleaved in random order, so that a neighbour's load on this shared machine
+    // spreads over all benchmarks instead of spoiling one of them.
+    std::vector<char*> arguments (argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of (arguments.begin(), arguments.end(),
+                      [] (const char* a)
+                      { return std::string (a).rfind ("--benchmark_enable_random_interleaving", 0) == 0; }))
+        arguments.push_back (interleave.data());
+    auto numArguments = static_cast<int> (arguments.size());
+    benchmark::Initialize (&numArguments, arguments.data());
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 

@@ -5,6 +5,8 @@
 #include "Core/TapValueIds.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
 
+static_assert (numTaps == numTapVoices, "the engine has a voice for every tap of the tap set");
+
 namespace
 {
 struct DefaultTap

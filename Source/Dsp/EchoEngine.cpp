@@ -230,13 +230,18 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
 // The longest chunk whose writes no read of the same chunk can see. A read of D samples (D >= 1)
 // takes its newest point from floor (D) - 1 samples back, a tap read one sample later still; so a
 // chunk may hold floor (shortest read) - 2 samples. The main read is bounded by its glide or crossfade
-// positions and the deepest wow/flutter swing the current amount allows.
+// positions and the deepest wow/flutter swing the current amount allows. A read of exactly 0 samples
+// takes only the oldest sample, which no write of the chunk reaches: after the crossfade that starts
+// Fade mode the old position stays there, and it must not shorten every chunk to one sample.
 int EchoEngine::safeChunkLength() const noexcept
 {
     const auto& delay = mainDelay.delaySmoother;
-    auto shortest = mainDelay.timeMode == MainDelayReader::fade
-                        ? std::min (mainDelay.fadeFromDelay, mainDelay.fadeToDelay)
-                        : std::min (delay.getCurrentValue(), delay.getTargetValue());
+    auto shortest = std::min (delay.getCurrentValue(), delay.getTargetValue());
+    if (mainDelay.timeMode == MainDelayReader::fade)
+    {
+        const auto fromReadsOldest = mainDelay.fadeFromDelay == 0.0f && wowFlutter.isSilent();
+        shortest = fromReadsOldest ? mainDelay.fadeToDelay : std::min (mainDelay.fadeFromDelay, mainDelay.fadeToDelay);
+    }
 
     const auto& wow = wowFlutter.wowSmoother;
     const auto deepestAmount = std::max (wow.getCurrentValue(), wow.getTargetValue());
@@ -278,7 +283,7 @@ void EchoEngine::runReverb (bool reverbOn, bool springMode) noexcept
 
     if (springMode)
     {
-        springReverb.process (reverbBuffer);
+        springReverb.process (wetBuffer, reverbBuffer);
     }
     else
     {

@@ -20,9 +20,9 @@ struct FeedbackSettings
     bool toneOn = true;
 };
 
-// What the loop does to the delayed sample before it is written back: the tone filter, the drive and
-// the feedback gain, each crossfaded out by the tone section switch. The reverse grain, when on, sits
-// between the tone filter and the drive, so the two halves are separate calls.
+// What the loop does to the delayed sample before it is written back: the tone filter and the drive,
+// which the tone section switch crossfades out together, and the feedback gain. The reverse grain,
+// when on, sits between the tone filter and the drive, so the two halves are separate calls.
 class FeedbackLoop
 {
 public:

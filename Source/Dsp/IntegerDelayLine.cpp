@@ -5,15 +5,17 @@
 
 void IntegerDelayLine::setMaximumDelayInSamples (int maximumDelayInSamples)
 {
-    totalSize = std::max (4, maximumDelayInSamples + 2);
+    const auto totalSize = std::max (4, maximumDelayInSamples + 2);
     buffer.assign (static_cast<size_t> (totalSize), 0.0f);
+    ring.samples = buffer.data();
+    ring.totalSize = totalSize;
     reset();
 }
 
 void IntegerDelayLine::reset() noexcept
 {
-    writePos = 0;
-    readPos = 0;
+    ring.writePos = 0;
+    ring.readPos = 0;
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
@@ -21,5 +23,5 @@ void IntegerDelayLine::setDelay (float delayInSamples) noexcept
 {
     const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());
     const auto limited = std::clamp (delayInSamples, 0.0f, upperLimit);
-    delayInt = static_cast<int> (std::floor (limited));
+    ring.delayInt = static_cast<int> (std::floor (limited));
 }

@@ -43,41 +43,55 @@ void SpringReverb::setSettings (int chainCount, float tension) noexcept
     }
 }
 
-float SpringReverb::processSample (int channel, float x) noexcept
+void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
-    const auto c = static_cast<size_t> (channel);
-    auto sum = 0.0f;
+    const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
+    const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
 
-    for (int i = 0; i < springChainCount; ++i)
+    // Each chain, and each channel of it, has lines of its own, so one chain runs over a whole channel
+    // before the next; the output collects the tank outputs in chain order, as a per-sample sum would.
+    for (int c = 0; c < numChannels; ++c)
     {
-        auto& chain = springChains[(size_t)i];
-        auto input = x;
-        for (auto& stage : chain.allpasses)
+        const auto* x = input.getReadPointer (c);
+        auto* sum = output.getWritePointer (c);
+        std::fill (sum, sum + numSamples, 0.0f);
+
+        for (int i = 0; i < springChainCount; ++i)
         {
-            auto& line = stage.line[c];
-            const auto v = line.popSample();
-            const auto y = v - stage.g * input;
-            line.pushSample (input + stage.g * y);
-            input = y;
+            auto& chain = springChains[(size_t)i];
+            auto& a1 = chain.allpasses[0];
+            auto& a2 = chain.allpasses[1];
+            auto& a3 = chain.allpasses[2];
+            auto line1 = a1.line[(size_t)c].getCursor();
+            auto line2 = a2.line[(size_t)c].getCursor();
+            auto line3 = a3.line[(size_t)c].getCursor();
+            auto tank = chain.tank[(size_t)c].getCursor();
+            const auto g1 = a1.g, g2 = a2.g, g3 = a3.g;
+
+            const auto allpass = [] (IntegerDelayLine::Cursor& line, float g, float in)
+            {
+                const auto v = line.pop();
+                const auto y = v - g * in;
+                line.push (in + g * y);
+                return y;
+            };
+
+            for (int k = 0; k < numSamples; ++k)
+            {
+                const auto dispersed = allpass (line3, g3, allpass (line2, g2, allpass (line1, g1, x[k])));
+                const auto v = tank.pop();
+                tank.push (v * 0.93f + dispersed);
+                sum[k] += v;
+            }
+
+            a1.line[(size_t)c].setCursor (line1);
+            a2.line[(size_t)c].setCursor (line2);
+            a3.line[(size_t)c].setCursor (line3);
+            chain.tank[(size_t)c].setCursor (tank);
         }
 
-        auto& tank = chain.tank[c];
-        const auto v = tank.popSample();
-        tank.pushSample (v * 0.93f + input);
-        sum += v;
-    }
-
-    return sum / static_cast<float> (springChainCount);
-}
-
-void SpringReverb::process (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const auto numChannels = std::min (buffer.getNumChannels(), 2);
-    const auto numSamples = buffer.getNumSamples();
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    // Each channel has lines of its own, so a whole channel runs before the next.
-    for (int c = 0; c < numChannels; ++c)
+        const auto count = static_cast<float> (springChainCount);
         for (int k = 0; k < numSamples; ++k)
-            channels[c][k] = processSample (c, channels[c][k]);
+            sum[k] = sum[k] / count;
+    }
 }

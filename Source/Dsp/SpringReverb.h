@@ -36,14 +36,12 @@ public:
 
     void setSettings (int chainCount, float tension) noexcept; // once per block
 
-    // Replaces the first min (channels, 2) channels of the buffer by their spring reverb.
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    // Writes the spring reverb of the first min (channels, 2) channels of the input into the output,
+    // which must not be the same buffer.
+    void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
 
     std::array<SpringChain, maxChains> springChains;
     int springChainCount = 2;
     float springTensionAmount = 0.5f;
     double springSampleRate = 44100.0;
-
-private:
-    float processSample (int channel, float x) noexcept;
 };

@@ -12,11 +12,9 @@ TEST (SpringReverb, ImpulseComesBackFromTheTankEveryTankLength)
     spring.prepare (44100.0);
     spring.setSettings (1, 0.5f);
 
-    juce::AudioBuffer<float> buffer (2, 4 * 1065 + 1);
-    buffer.clear();
-    buffer.setSample (0, 0, 1.0f);
-    buffer.setSample (1, 0, 1.0f);
-    spring.process (buffer);
+    const auto impulse = makeImpulse (2, 4 * 1065 + 1, 0);
+    juce::AudioBuffer<float> buffer (2, impulse.getNumSamples());
+    spring.process (impulse, buffer);
 
     for (int c = 0; c < 2; ++c)
     {
