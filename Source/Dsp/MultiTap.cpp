@@ -21,7 +21,9 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         auto& voice = tapVoices[i];
         const auto& tap = taps[i];
         voice.enabled = tap.enabled;
-        voice.level = finiteOrZero (tap.level);
+        // Everything the program writes keeps a tap's level within 0..1; a damaged state block or
+        // preset may hold any number, and a level of 1e30 would overflow the echo to infinity.
+        voice.level = std::clamp (finiteOrZero (tap.level), 0.0f, 1.0f);
 
         if (!voice.enabled)
             continue;

@@ -88,7 +88,8 @@ TEST (MultiTap, TapAtZeroReadsTheOldestSample)
     EXPECT_EQ (out.getSample (0, impulseAt + length + 1), 1.0f);
 }
 
-// Tap values from a damaged state block or preset count as 0: no level, no time, centre pan.
+// Tap values from a damaged state block or preset count as 0: no level, no time, centre pan; a
+// level outside 0..1 is held to that range, so a huge one cannot overflow the echo.
 TEST (MultiTap, ValuesThatAreNotNumbersCountAsZero)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
@@ -98,10 +99,14 @@ TEST (MultiTap, ValuesThatAreNotNumbersCountAsZero)
     damaged[0] = { true, 100.0f, nan, 0.0f };
     damaged[1] = { true, nan, 1.0f, inf };
     damaged[2] = { true, inf, 0.5f, nan };
+    damaged[3] = { true, 200.0f, 1.0e30f, 0.0f };
+    damaged[4] = { true, 250.0f, -3.0f, 0.0f };
     auto meant = noTaps();
     meant[0] = { true, 100.0f, 0.0f, 0.0f };
     meant[1] = { true, 0.0f, 1.0f, 0.0f };
     meant[2] = { true, 0.0f, 0.5f, 0.0f };
+    meant[3] = { true, 200.0f, 1.0f, 0.0f };
+    meant[4] = { true, 250.0f, 0.0f, 0.0f };
 
     const auto noise = makeNoise (2, 20000, 0.5f, 5);
     EngineRig a, b;
