@@ -51,13 +51,49 @@ const juce::String KestrovaAudioProcessor::getName() const
     return "Kestrova";
 }
 
-void KestrovaAudioProcessor::prepareToPlay (double, int) {}
+void KestrovaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32)juce::jmax (0, maximumExpectedSamplesPerBlock),
+                                       (juce::uint32)juce::jmax (0, getTotalNumOutputChannels()) };
+    engine.prepare (spec);
+
+    for (auto& meter : tapMeters)
+        meter.store (0.0f, std::memory_order_relaxed);
+}
 
 void KestrovaAudioProcessor::releaseResources() {}
 
-void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    updateHostBpm();
+    const auto settings = cookSettings (parameterReader.read(), hostBpm);
+    currentDelayMs.store (settings.delayTimeMs, std::memory_order_relaxed);
+
+    engine.process (buffer, settings, loadTaps());
+
+    for (int i = 0; i < numTaps; ++i)
+        tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);
+    wetMeter.store (engine.getWetMeter(), std::memory_order_relaxed);
+}
+
+void KestrovaAudioProcessor::updateHostBpm() noexcept
+{
+    // A tempo that is not a finite number counts as no report.
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                if (std::isfinite (*bpm))
+                    hostBpm = *bpm;
+}
+
+TapSettingsSet KestrovaAudioProcessor::loadTaps() const noexcept
+{
+    TapSettingsSet loaded;
+    for (size_t i = 0; i < loaded.size(); ++i)
+        loaded[i] = { taps[i].enabled.load(), taps[i].timeMs.load(), taps[i].level.load(), taps[i].pan.load() };
+    return loaded;
 }
 
 double KestrovaAudioProcessor::getTailLengthSeconds() const

@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Core/ParameterReader.h"
 #include "Core/TapState.h"
+#include "Dsp/EchoEngine.h"
 
 #include <array>
 #include <atomic>
@@ -56,6 +58,13 @@ public:
 
 private:
     void storeDefaultTaps();
+    void updateHostBpm() noexcept;
+    TapSettingsSet loadTaps() const noexcept;
+
+    // The last tempo the host reported; 120 until it reports one.
+    double hostBpm = 120.0;
+    ParameterReader parameterReader{ parameters };
+    EchoEngine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessor)
 };

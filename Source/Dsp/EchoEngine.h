@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Dsp/Ducker.h"
+#include "Dsp/EngineSettings.h"
+#include "Dsp/FeedbackLoop.h"
+#include "Dsp/LagrangeDelayLine.h"
+#include "Dsp/LevelMeters.h"
+#include "Dsp/MainDelayReader.h"
+#include "Dsp/MultiTap.h"
+#include "Dsp/ReverseGrains.h"
+#include "Dsp/SpringReverb.h"
+#include "Dsp/WowFlutter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// The whole echo: main delay with its time modes, feedback loop, character effects, taps, reverb and
+// the output stage, processing one or two channels of a buffer in place. It knows nothing of hosts,
+// parameters or windows: each block it gets cooked settings and the tap set.
+class EchoEngine
+{
+public:
+    EchoEngine();
+
+    // Sizes every buffer for the sample rate and clears all audio memory; not for the audio thread.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    bool isPrepared() const noexcept { return delayBufferLength > 0; }
+
+    // The buffer holds the dry input on entry and the output on return.
+    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
+                  const TapSettingsSet& taps) noexcept;
+
+    float getTapMeter (int index) const noexcept { return meters.getTapMeter (index); }
+    float getWetMeter() const noexcept { return meters.getWetMeter(); }
+
+    int getDelayBufferLength() const noexcept { return delayBufferLength; }
+    const LagrangeDelayLine& getDelayLine (int channel) const noexcept { return delayLines[(size_t)channel]; }
+
+private:
+    void applySettings (const EngineSettings& settings, const TapSettingsSet& taps) noexcept;
+    float runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept;
+    float runFrozen (int numChannels, int numSamples) noexcept;
+    void runReverb (bool reverbOn, bool springMode) noexcept;
+    void runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn) noexcept;
+
+    double sampleRateHz = 44100.0;
+    int delayBufferLength = 0;
+    std::array<LagrangeDelayLine, 2> delayLines;
+    MainDelayReader mainDelay;
+    FeedbackLoop feedbackLoop;
+    WowFlutter wowFlutter;
+    ReverseGrains reverseGrains;
+    bool reverseOn = false;
+    bool freezeOn = false;
+    float duckAmount = 0.0f;
+    Ducker ducker;
+    MultiTap multiTap;
+    LevelMeters meters;
+
+    juce::dsp::Reverb normalReverb;
+    SpringReverb springReverb;
+
+    juce::AudioBuffer<float> wetBuffer, reverbBuffer;
+
+    juce::SmoothedValue<float> outputGainSmoother{ 1.0f };
+    juce::SmoothedValue<float> dryWetSmoother{ 0.35f };
+    juce::SmoothedValue<float> reverbMixSmoother{ 0.25f };
+    juce::SmoothedValue<float> springMixSmoother{ 0.0f };
+};

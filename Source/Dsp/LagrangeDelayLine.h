@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+// One channel of a fractional delay line with third-order Lagrange interpolation. It reads and writes
+// exactly like the framework's dsp::DelayLine of the newer releases (same ring of maximum delay + 2
+// samples, same index arithmetic, same interpolation formula, bit for bit), without the integer
+// divisions of its wrap-around, and it lets a reader whose delay is fixed for a whole block keep its
+// interpolation weights instead of recomputing them every sample.
+//
+// Reading and writing run once per sample and are defined inline below so the per-sample loop can
+// inline them.
+class LagrangeDelayLine
+{
+public:
+    // The integer part and the four interpolation weights of one delay.
+    struct Read
+    {
+        int delayInt = 0;
+        float delayFrac = 0.0f;
+        float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
+    };
+
+    // Weights for a delay already limited to 0 .. getMaximumDelayInSamples().
+    static Read weightsFor (float delayInSamples) noexcept;
+
+    // Allocates the ring and clears it; not for the audio thread.
+    void setMaximumDelayInSamples (int maximumDelayInSamples);
+    int getMaximumDelayInSamples() const noexcept { return totalSize - 2; }
+
+    void reset() noexcept;
+
+    // Limits the delay to 0 .. the maximum and keeps it for reads that give no delay of their own.
+    void setDelay (float delayInSamples) noexcept;
+    float getDelay() const noexcept { return delay; }
+
+    // Reads at the stored delay; moves the read position one sample on when asked.
+    float popSample (bool updateReadPointer = true) noexcept;
+
+    // Stores the delay, then reads at it.
+    float popSample (float delayInSamples, bool updateReadPointer) noexcept;
+
+    // Reads with precomputed weights at the current read position; stores nothing.
+    float read (const Read& weights) const noexcept;
+
+    void pushSample (float sample) noexcept;
+
+    // The ring, oldest and newest samples in no particular order.
+    const std::vector<float>& contents() const noexcept { return buffer; }
+
+private:
+    std::vector<float> buffer = std::vector<float> (4, 0.0f);
+    int totalSize = 4;
+    int writePos = 0, readPos = 0;
+    float delay = 0.0f;
+    Read current;
+};
+
+inline LagrangeDelayLine::Read LagrangeDelayLine::weightsFor (float delayInSamples) noexcept
+{
+    Read r;
+    r.delayInt = static_cast<int> (std::floor (delayInSamples));
+    r.delayFrac = delayInSamples - static_cast<float> (r.delayInt);
+
+    // The interpolator centres the fractional position between its second and third point.
+    if (r.delayInt >= 1)
+    {
+        r.delayFrac++;
+        r.delayInt--;
+    }
+
+    const auto d1 = r.delayFrac - 1.f;
+    const auto d2 = r.delayFrac - 2.f;
+    const auto d3 = r.delayFrac - 3.f;
+    r.c1 = -d1 * d2 * d3 / 6.f;
+    r.c2 = d2 * d3 * 0.5f;
+    r.c3 = -d1 * d3 * 0.5f;
+    r.c4 = d1 * d2 / 6.f;
+    return r;
+}
+
+inline void LagrangeDelayLine::setDelay (float delayInSamples) noexcept
+{
+    const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());
+    delay = delayInSamples < 0.0f ? 0.0f : (upperLimit < delayInSamples ? upperLimit : delayInSamples);
+    current = weightsFor (delay);
+}
+
+inline float LagrangeDelayLine::read (const Read& w) const noexcept
+{
+    auto index1 = readPos + w.delayInt;
+    auto index2 = index1 + 1;
+    auto index3 = index2 + 1;
+    auto index4 = index3 + 1;
+
+    // Every index is below twice the ring size, so one subtraction wraps it.
+    if (index4 >= totalSize)
+    {
+        if (index1 >= totalSize)
+            index1 -= totalSize;
+        if (index2 >= totalSize)
+            index2 -= totalSize;
+        if (index3 >= totalSize)
+            index3 -= totalSize;
+        index4 -= totalSize;
+    }
+
+    const auto* samples = buffer.data();
+    const auto value1 = samples[index1];
+    const auto value2 = samples[index2];
+    const auto value3 = samples[index3];
+    const auto value4 = samples[index4];
+    return value1 * w.c1 + w.delayFrac * (value2 * w.c2 + value3 * w.c3 + value4 * w.c4);
+}
+
+inline float LagrangeDelayLine::popSample (bool updateReadPointer) noexcept
+{
+    const auto result = read (current);
+
+    if (updateReadPointer && --readPos < 0)
+        readPos += totalSize;
+
+    return result;
+}
+
+inline float LagrangeDelayLine::popSample (float delayInSamples, bool updateReadPointer) noexcept
+{
+    setDelay (delayInSamples);
+    return popSample (updateReadPointer);
+}
+
+inline void LagrangeDelayLine::pushSample (float sample) noexcept
+{
+    buffer[static_cast<size_t> (writePos)] = sample;
+
+    if (--writePos < 0)
+        writePos += totalSize;
+}

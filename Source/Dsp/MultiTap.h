@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Dsp/EngineSettings.h"
+#include "Dsp/LagrangeDelayLine.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+// One echo tap as the audio side holds it for a block.
+struct TapVoice
+{
+    bool enabled = false;
+    float delay = 0.0f; // samples, 0 .. delayBufferLength - 1
+    float level = 0.5f;
+    float gainLeft = 0.70710677f;
+    float gainRight = 0.70710677f;
+};
+
+// Up to eight extra reads of the main delay lines, each with its own time, level and constant-power
+// pan. Their sum is heard but never written back, so taps make no repeats of their own. A tap's delay
+// is fixed for the block, so its interpolation weights are computed once per block.
+class MultiTap
+{
+public:
+    // Copies the tap set into the voices; once per block.
+    void update (const TapSettingsSet& taps, double sampleRate, int delayBufferLength) noexcept;
+
+    void clearPeaks() noexcept { peaks.fill (0.0f); }
+
+    // Sum of the enabled taps on one channel, read at the line's current read position. Also keeps
+    // each tap's block peak of |value| x level.
+    float read (const LagrangeDelayLine& line, int channel, int numProcessedChannels) noexcept
+    {
+        auto sum = 0.0f;
+        for (int i = 0; i < numActive; ++i)
+        {
+            const auto index = active[(size_t)i];
+            const auto& voice = tapVoices[(size_t)index];
+            const auto v = line.read (weights[(size_t)index]);
+            const auto g = numProcessedChannels == 1 ? 1.0f : (channel == 0 ? voice.gainLeft : voice.gainRight);
+            sum += v * voice.level * g;
+            peaks[(size_t)index] = std::max (peaks[(size_t)index], std::abs (v) * voice.level);
+        }
+        return sum;
+    }
+
+    bool anyEnabled() const noexcept { return numActive > 0; }
+
+    // The delay of the highest-numbered enabled tap: the delay a line is left with after the taps.
+    float lastEnabledDelay() const noexcept { return tapVoices[(size_t)active[(size_t)numActive - 1]].delay; }
+
+    std::array<TapVoice, numTapVoices> tapVoices;
+    std::array<float, numTapVoices> peaks{};
+
+private:
+    std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
+    std::array<int, numTapVoices> active{};
+    int numActive = 0;
+};

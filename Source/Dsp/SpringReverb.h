@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Dsp/IntegerDelayLine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstddef>
+
+// One dispersion stage of a spring: a whole-sample allpass.
+struct SpringAllpass
+{
+    std::array<IntegerDelayLine, 2> line; // one per channel
+    float g = 0.6f;
+};
+
+// One spring: three allpass stages into a recirculating tank.
+struct SpringChain
+{
+    std::array<SpringAllpass, 3> allpasses;
+    std::array<IntegerDelayLine, 2> tank; // one per channel
+    std::array<float, 3> allpassTimesMs{ 3.7f, 6.3f, 10.0f };
+    float tankTimeMs = 23.0f;
+    float scale = 1.0f;
+};
+
+// The spring-tank reverb: up to three springs of different lengths averaged, only their tanks heard.
+// Higher tension shortens every delay; each tank recirculates at 0.93.
+class SpringReverb
+{
+public:
+    static constexpr int maxChains = 3;
+
+    // Sizes and clears every line; not for the audio thread.
+    void prepare (double sampleRate);
+
+    void setSettings (int chainCount, float tension) noexcept; // once per block
+
+    // Replaces the first min (channels, 2) channels of the buffer by their spring reverb.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    std::array<SpringChain, maxChains> springChains;
+    int springChainCount = 2;
+    float springTensionAmount = 0.5f;
+    double springSampleRate = 44100.0;
+
+private:
+    float processSample (int channel, float x) noexcept;
+};

@@ -1,0 +1,130 @@
+#include "Dsp/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+constexpr int impulseAt = 100;
+
+// Every non-zero output sample of a channel, as (index, value).
+std::vector<std::pair<int, float>> echoesOf (const juce::AudioBuffer<float>& out, int channel)
+{
+    std::vector<std::pair<int, float>> echoes;
+    for (int k = 0; k < out.getNumSamples(); ++k)
+        if (out.getSample (channel, k) != 0.0f && k != impulseAt)
+            echoes.emplace_back (k, out.getSample (channel, k));
+    return echoes;
+}
+} // namespace
+
+// A tap reads after the main read has moved the read position on, so a tap of D samples returns the
+// input of D - 1 samples before. Taps are never fed back: one echo per tap.
+TEST (MultiTap, TapAddsOneEchoAtItsTimeOnItsSide)
+{
+    auto taps = noTaps();
+    taps[0] = { true, 250.0f, 1.0f, -1.0f };
+
+    EngineRig rig;
+    const auto out = rig.run (makeImpulse (2, 50000, impulseAt), echoOnlySettings (500.0f), taps);
+
+    const std::vector<std::pair<int, float>> left{ { impulseAt + 11024, 1.0f }, { impulseAt + 22050, 1.0f } };
+    const std::vector<std::pair<int, float>> right{ { impulseAt + 22050, 1.0f } };
+    EXPECT_EQ (echoesOf (out, 0), left);
+    EXPECT_EQ (echoesOf (out, 1), right);
+}
+
+TEST (MultiTap, ConstantPowerPanAndMonoGain)
+{
+    struct Case
+    {
+        int channels;
+        float pan;
+        float expectedLeft, expectedRight;
+    };
+    const Case cases[] = {
+        { 2, 0.0f, 0.70710677f, 0.70710677f },
+        { 2, 1.0f, 0.0f, 1.0f },
+        { 2, 0.5f, std::cos (0.375f * juce::MathConstants<float>::pi),
+          std::sin (0.375f * juce::MathConstants<float>::pi) },
+        { 2, 7.0f, 0.0f, 1.0f }, // limited to the right
+        { 1, -1.0f, 1.0f, 0.0f },
+        { 1, 0.3f, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.channels << " channels, pan " << c.pan);
+        auto taps = noTaps();
+        taps[4] = { true, 100.0f, 0.8f, c.pan };
+        EngineRig rig (44100.0, c.channels);
+        auto s = echoOnlySettings (1000.0f);
+        const auto out = rig.run (makeImpulse (c.channels, 10000, impulseAt), s, taps);
+
+        const auto at = impulseAt + 4410 - 1;
+        EXPECT_NEAR (out.getSample (0, at), 0.8f * c.expectedLeft, 1.0e-6f);
+        if (c.channels == 2)
+        {
+            EXPECT_NEAR (out.getSample (1, at), 0.8f * c.expectedRight, 1.0e-6f);
+        }
+    }
+}
+
+// A tap at 0 ms reads the oldest sample of the line: delayBufferLength + 1 samples late.
+TEST (MultiTap, TapAtZeroReadsTheOldestSample)
+{
+    auto taps = noTaps();
+    taps[7] = { true, 0.0f, 1.0f, 0.0f };
+
+    EngineRig rig (44100.0, 1);
+    const auto length = rig.engine.getDelayBufferLength();
+    ASSERT_EQ (length, 90405);
+    rig.settle (echoOnlySettings (10.0f), taps);
+    const auto out = rig.run (makeImpulse (1, length + 2000, impulseAt), echoOnlySettings (10.0f), taps);
+
+    EXPECT_EQ (echoesOf (out, 0).size(), 2u);
+    EXPECT_EQ (out.getSample (0, impulseAt + 441), 1.0f);
+    EXPECT_EQ (out.getSample (0, impulseAt + length + 1), 1.0f);
+}
+
+// Tap values from a damaged state block or preset count as 0: no level, no time, centre pan.
+TEST (MultiTap, ValuesThatAreNotNumbersCountAsZero)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    auto damaged = noTaps();
+    damaged[0] = { true, 100.0f, nan, 0.0f };
+    damaged[1] = { true, nan, 1.0f, inf };
+    damaged[2] = { true, inf, 0.5f, nan };
+    auto meant = noTaps();
+    meant[0] = { true, 100.0f, 0.0f, 0.0f };
+    meant[1] = { true, 0.0f, 1.0f, 0.0f };
+    meant[2] = { true, 0.0f, 0.5f, 0.0f };
+
+    const auto noise = makeNoise (2, 20000, 0.5f, 5);
+    EngineRig a, b;
+    const auto outDamaged = a.run (noise, echoOnlySettings (300.0f), damaged);
+    const auto outMeant = b.run (noise, echoOnlySettings (300.0f), meant);
+    for (int k = 0; k < noise.getNumSamples(); ++k)
+        ASSERT_EQ (outDamaged.getSample (0, k), outMeant.getSample (0, k)) << k;
+}
+
+TEST (MultiTap, MetersFollowTheTapsAndDecayWhenOneIsSwitchedOff)
+{
+    auto taps = noTaps();
+    taps[3] = { true, 50.0f, 0.5f, 0.0f };
+
+    EngineRig rig;
+    rig.run (makeNoise (2, 20000, 1.0f, 10), echoOnlySettings (300.0f), taps);
+    const auto lit = rig.engine.getTapMeter (3);
+    EXPECT_GT (lit, 0.3f);
+    EXPECT_LE (lit, 0.5f);
+    EXPECT_EQ (rig.engine.getTapMeter (0), 0.0f);
+
+    // 0.25 s release: after 0.25 s switched off the meter is down to e^-1 of its level.
+    taps[3].enabled = false;
+    rig.run (makeSilence (2, 11025), echoOnlySettings (300.0f), taps);
+    EXPECT_NEAR (rig.engine.getTapMeter (3), lit * std::exp (-1.0f), 0.02f);
+}

@@ -1,0 +1,164 @@
+// The engine's own delay lines and filters stand in for the framework's, so they must agree with
+// them bit for bit.
+#include "Dsp/IntegerDelayLine.h"
+#include "Dsp/LagrangeDelayLine.h"
+#include "Dsp/NotchFilter.h"
+#include "Dsp/StateVariableFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::dsp::ProcessSpec monoSpec (double sampleRate)
+{
+    return { sampleRate, 512, 1 };
+}
+} // namespace
+
+// This framework release keeps one sample fewer in the ring than the newer ones; asked for one more
+// sample of maximum delay it holds the same ring, so the two must then agree read for read.
+TEST (LagrangeDelayLine, ReadsExactlyLikeTheFrameworkLineWithTheNewerRing)
+{
+    constexpr int maxDelay = 300;
+    LagrangeDelayLine line;
+    line.setMaximumDelayInSamples (maxDelay);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> reference;
+    reference.prepare (monoSpec (44100.0));
+    reference.setMaximumDelayInSamples (maxDelay + 1);
+
+    juce::Random random (7);
+    for (int k = 0; k < 5000; ++k)
+    {
+        SCOPED_TRACE (k);
+        // Main read (advancing), then two tap reads that do not advance, then the write: the order of
+        // one sample in the engine. Delays cover 0, the fractional range and the maximum.
+        const float delays[] = { random.nextFloat() * maxDelay, (float)random.nextInt (maxDelay + 1),
+                                 random.nextFloat() * 3.0f };
+        ASSERT_EQ (line.popSample (delays[0], true), reference.popSample (0, delays[0], true));
+        for (int t = 1; t < 3; ++t)
+            ASSERT_EQ (line.read (LagrangeDelayLine::weightsFor (delays[t])),
+                       reference.popSample (0, delays[t], false));
+
+        const auto sample = random.nextFloat() * 2.0f - 1.0f;
+        line.pushSample (sample);
+        reference.pushSample (0, sample);
+    }
+
+    line.setDelay ((float)maxDelay);
+    EXPECT_EQ (line.getDelay(), (float)maxDelay);
+    line.setDelay (1.0e9f);
+    EXPECT_EQ (line.getDelay(), (float)maxDelay) << "limited to the maximum";
+}
+
+TEST (IntegerDelayLine, ReadsExactlyLikeTheFrameworkLineWithoutInterpolation)
+{
+    constexpr int maxDelay = 100;
+    IntegerDelayLine line;
+    line.setMaximumDelayInSamples (maxDelay);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> reference;
+    reference.prepare (monoSpec (44100.0));
+    reference.setMaximumDelayInSamples (maxDelay + 1);
+
+    juce::Random random (3);
+    for (int k = 0; k < 3000; ++k)
+    {
+        if (k % 100 == 0)
+        {
+            const auto delay = random.nextFloat() * maxDelay;
+            line.setDelay (delay);
+            reference.setDelay (delay);
+        }
+        ASSERT_EQ (line.popSample(), reference.popSample (0)) << k;
+        const auto sample = random.nextFloat();
+        line.pushSample (sample);
+        reference.pushSample (0, sample);
+    }
+}
+
+TEST (StateVariableFilter, FiltersExactlyLikeTheFrameworkFilter)
+{
+    using Ref = juce::dsp::StateVariableTPTFilterType;
+    using Own = StateVariableFilter::Type;
+    struct Case
+    {
+        Ref reference;
+        Own own;
+        float cutoffHz;
+        double sampleRate;
+    };
+    const Case cases[] = {
+        { Ref::lowpass, Own::lowpass, 2000.0f, 44100.0 },
+        { Ref::highpass, Own::highpass, 200.0f, 48000.0 },
+        { Ref::bandpass, Own::bandpass, 8000.0f, 22050.0 },
+        { Ref::lowpass, Own::lowpass, 8000.0f, 192000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cutoffHz);
+        juce::dsp::StateVariableTPTFilter<float> reference;
+        reference.prepare (monoSpec (c.sampleRate));
+        reference.setType (c.reference);
+        reference.setResonance (0.5f);
+        reference.setCutoffFrequency (c.cutoffHz);
+
+        StateVariableFilter own;
+        own.setResonance (0.5f);
+        own.prepare (c.sampleRate);
+        own.setType (c.own);
+        own.setCutoffFrequency (c.cutoffHz);
+
+        juce::Random random (11);
+        for (int k = 0; k < 2000; ++k)
+        {
+            const auto x = random.nextFloat() * 2.0f - 1.0f;
+            ASSERT_EQ (own.processSample (x), reference.processSample (0, x)) << k;
+        }
+    }
+}
+
+TEST (NotchFilter, UsesTheFrameworkNotchWithLimitedFrequencyAndRate)
+{
+    struct Case
+    {
+        float toneHz;
+        double sampleRate;
+        float expectedF0;
+        double expectedDesignRate;
+    };
+    const Case cases[] = {
+        { 200.0f, 44100.0, 200.0f, 44100.0 },
+        { 8000.0f, 22050.0, 8000.0f, 22050.0 },
+        { 10.0f, 48000.0, 20.0f, 48000.0 },              // below 20 Hz
+        { 8000.0f, 16000.0, 0.45f * 16000.0f, 16000.0 }, // above 0.45 of the rate
+        { 500.0f, 800.0, 0.45f * 800.0f, 1000.0 },       // design rate at least 1000 Hz
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.toneHz);
+        const auto coefficients = makeLoopNotchCoefficients (c.toneHz, c.sampleRate);
+        auto referenceCoefficients =
+            juce::dsp::IIR::Coefficients<float>::makeNotch (c.expectedDesignRate, c.expectedF0, 1.0f);
+        juce::dsp::IIR::Filter<float> reference (referenceCoefficients);
+        NotchFilter own;
+
+        juce::Random random (5);
+        for (int k = 0; k < 1000; ++k)
+        {
+            const auto x = random.nextFloat() * 2.0f - 1.0f;
+            ASSERT_EQ (own.processSample (coefficients, x), reference.processSample (x)) << k;
+        }
+    }
+
+    // The coefficients as written out: n = 1 / tan (pi f0 / fN), c = 1 / (1 + n + n^2).
+    const auto n = 1.0f / std::tan (juce::MathConstants<float>::pi * 200.0f / 44100.0f);
+    const auto c = 1.0f / (1.0f + n + n * n);
+    const auto coefficients = makeLoopNotchCoefficients (200.0f, 44100.0);
+    EXPECT_FLOAT_EQ (coefficients[0], c * (1.0f + n * n));
+    EXPECT_FLOAT_EQ (coefficients[1], 2.0f * c * (1.0f - n * n));
+    EXPECT_FLOAT_EQ (coefficients[3], coefficients[1]);
+    EXPECT_FLOAT_EQ (coefficients[4], c * (1.0f - n + n * n));
+}

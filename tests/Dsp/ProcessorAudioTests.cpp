@@ -1,0 +1,172 @@
+// The engine as the host drives it: through the processor's parameters, tap set and play head.
+#include "Core/KestrovaAudioProcessor.h"
+#include "Core/ParameterIDs.h"
+#include "Dsp/EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+struct FixedTempo : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!reports)
+            return {};
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+
+    bool reports = true;
+    double bpm = 120.0;
+};
+
+void setParameter (KestrovaAudioProcessor& p, const char* id, float plainValue)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// Fully wet main echo only.
+void makeEchoOnly (KestrovaAudioProcessor& p)
+{
+    setParameter (p, ParamIDs::dryWet, 1.0f);
+    setParameter (p, ParamIDs::feedback, 0.0f);
+    setParameter (p, ParamIDs::reverbOn, 0.0f);
+    setParameter (p, ParamIDs::toneOn, 0.0f);
+    setParameter (p, ParamIDs::delayTimeMode, 2.0f);
+    for (int tap = 1; tap <= numTaps; ++tap)
+        p.setTapValue ("tap" + juce::String (tap) + "Enabled", 0.0f);
+}
+
+juce::AudioBuffer<float> process (KestrovaAudioProcessor& p, juce::AudioBuffer<float> buffer, int blockSize = 512)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (blockSize, buffer.getNumSamples() - start));
+        p.processBlock (block, midi);
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (ProcessorAudio, TempoFromThePlayHeadSetsTheSyncedEcho)
+{
+    KestrovaAudioProcessor p;
+    FixedTempo tempo;
+    p.setPlayHead (&tempo);
+    makeEchoOnly (p);
+    setParameter (p, ParamIDs::noteDivision, 5.0f); // 1/8D
+    p.prepareToPlay (48000.0, 512);
+
+    EXPECT_EQ (p.currentDelayMs.load(), 500.0f) << "unchanged until the first block";
+
+    tempo.bpm = 90.0;
+    const auto out = process (p, makeImpulse (2, 30000, 1000));
+    EXPECT_FLOAT_EQ (p.currentDelayMs.load(), 500.0f);
+    EXPECT_EQ (peakIndex (out, 1), 1000 + 24000);
+
+    // Without a tempo report the last one stays; 120 BPM before any.
+    tempo.reports = false;
+    process (p, makeSilence (2, 512));
+    EXPECT_FLOAT_EQ (p.currentDelayMs.load(), 500.0f);
+
+    KestrovaAudioProcessor fresh;
+    fresh.prepareToPlay (44100.0, 512);
+    process (fresh, makeSilence (2, 512));
+    EXPECT_FLOAT_EQ (fresh.currentDelayMs.load(), 250.0f) << "1/8 at 120 BPM";
+}
+
+TEST (ProcessorAudio, MonoLayoutProcessesOneChannel)
+{
+    KestrovaAudioProcessor p;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (p.setBusesLayout (mono));
+    makeEchoOnly (p);
+    setParameter (p, ParamIDs::pingPong, 1.0f);
+    setParameter (p, ParamIDs::feedback, 0.5f);
+    p.setTapValue ("tap1Enabled", 1.0f);
+    p.setTapValue ("tap1TimeMs", 100.0f);
+    p.setTapValue ("tap1Level", 0.5f);
+    p.setTapValue ("tap1Pan", 1.0f);
+    p.prepareToPlay (44100.0, 256);
+
+    const auto out = process (p, makeImpulse (1, 30000, 100), 256);
+    EXPECT_EQ (out.getSample (0, 100 + 4410 - 1), 0.5f) << "a tap has gain 1 whatever its pan";
+    EXPECT_EQ (out.getSample (0, 100 + 11025), 1.0f);
+    EXPECT_EQ (out.getSample (0, 100 + 22050), 0.5f) << "the repeat stays on the one channel";
+}
+
+TEST (ProcessorAudio, PreparingAgainClearsTheAudioAndTheTapMeters)
+{
+    KestrovaAudioProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    process (p, makeNoise (2, 44100, 1.0f, 1));
+    EXPECT_GT (p.tapMeters[0].load(), 0.0f);
+
+    p.prepareToPlay (48000.0, 1024);
+    p.prepareToPlay (48000.0, 1024);
+    for (const auto& meter : p.tapMeters)
+        EXPECT_EQ (meter.load(), 0.0f);
+
+    const auto out = process (p, makeSilence (2, 96000), 1024);
+    EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f) << "no echo and no reverb tail survives";
+}
+
+TEST (ProcessorAudio, ZeroLengthAndOverlongBlocks)
+{
+    KestrovaAudioProcessor p;
+    p.prepareToPlay (44100.0, 64);
+    process (p, makeNoise (2, 20000, 1.0f, 2), 64);
+    const auto meterBefore = p.tapMeters[0].load();
+
+    // An empty block still reads the parameters, and leaves the meters where they were.
+    setParameter (p, ParamIDs::noteDivision, 6.0f);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi);
+    EXPECT_EQ (p.tapMeters[0].load(), meterBefore);
+    EXPECT_FLOAT_EQ (p.currentDelayMs.load(), 500.0f);
+
+    // A block longer than prepared for is processed in full.
+    const auto out = process (p, makeNoise (2, 10000, 1.0f, 3), 10000);
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_GT (out.getMagnitude (0, 9000, 1000), 0.0f);
+}
+
+TEST (ProcessorAudio, NonFiniteInputAndParametersDoNotPoisonTheEcho)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    KestrovaAudioProcessor p;
+    setParameter (p, ParamIDs::characterOn, 1.0f);
+    setParameter (p, ParamIDs::duckAmount, 0.5f);
+    p.prepareToPlay (44100.0, 512);
+
+    auto input = makeNoise (2, 44100, 0.5f, 4);
+    input.setSample (0, 100, nan);
+    input.setSample (1, 200, inf);
+    input.setSample (0, 300, -inf);
+    auto out = process (p, input);
+    EXPECT_TRUE (allFinite (out));
+
+    // Values no parameter can normally take, as a damaged state could leave them.
+    for (const auto* id : { ParamIDs::feedback, ParamIDs::outputGainDb, ParamIDs::delayTimeMs, ParamIDs::toneHz })
+        p.parameters.getRawParameterValue (id)->store (nan);
+    p.setTapValue ("tap1TimeMs", inf);
+    p.setTapValue ("tap2Level", nan);
+
+    out = process (p, makeNoise (2, 88200, 0.5f, 5));
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_GT (out.getMagnitude (0, 44100, 44100), 0.01f);
+    EXPECT_GE (p.wetMeter.load(), 0.0f);
+    EXPECT_LE (p.wetMeter.load(), 1.0f);
+}

@@ -1,0 +1,181 @@
+// The audio thread must not allocate. Every heap allocation (operator new and the C allocator the
+// framework's buffers use) is counted while the processor runs, with every feature on.
+#include "Core/KestrovaAudioProcessor.h"
+#include "Core/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<long> allocations{ 0 };
+
+void noteAllocation() noexcept
+{
+    if (counting)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C"
+{
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* pointer, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
+
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : ENOMEM;
+    }
+
+    void free (void* pointer)
+    {
+        __libc_free (pointer);
+    }
+}
+
+void* operator new (std::size_t size)
+{
+    noteAllocation();
+    if (auto* p = __libc_malloc (size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
+
+void operator delete (void* pointer) noexcept
+{
+    __libc_free (pointer);
+}
+
+void operator delete[] (void* pointer) noexcept
+{
+    __libc_free (pointer);
+}
+
+void operator delete (void* pointer, std::size_t) noexcept
+{
+    __libc_free (pointer);
+}
+
+void operator delete[] (void* pointer, std::size_t) noexcept
+{
+    __libc_free (pointer);
+}
+
+namespace
+{
+void set (KestrovaAudioProcessor& p, const char* id, float plainValue)
+{
+    p.parameters.getRawParameterValue (id)->store (plainValue);
+}
+
+void switchEverythingOn (KestrovaAudioProcessor& p)
+{
+    set (p, ParamIDs::characterOn, 1.0f);
+    set (p, ParamIDs::wowFlutterAmount, 1.0f);
+    set (p, ParamIDs::reverseEnabled, 1.0f);
+    set (p, ParamIDs::duckAmount, 0.8f);
+    set (p, ParamIDs::pingPong, 1.0f);
+    set (p, ParamIDs::filterType, 3.0f);
+    set (p, ParamIDs::feedback, 1.2f);
+    set (p, ParamIDs::reverbMode, 1.0f);
+    set (p, ParamIDs::springCount, 2.0f);
+    for (auto& tap : p.taps)
+        tap.enabled = true;
+}
+} // namespace
+
+TEST (RealTime, CounterSeesBothAllocators)
+{
+    allocations = 0;
+    counting = true;
+    auto* object = new int (1);
+    juce::HeapBlock<float> block ((size_t)64);
+    counting = false;
+    delete object;
+
+    EXPECT_EQ (allocations.load(), 2);
+    allocations = 0;
+}
+
+TEST (RealTime, ProcessBlockNeverAllocates)
+{
+    KestrovaAudioProcessor p;
+    switchEverythingOn (p);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+
+    counting = true;
+    for (int block = 0; block < 4000; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 512; ++k)
+                buffer.setSample (c, k, random.nextFloat() - 0.5f);
+
+        // Automation as the host would apply it between blocks: times, modes, engines and taps move.
+        set (p, ParamIDs::delayTimeMode, (float)(block / 500 % 3));
+        set (p, ParamIDs::noteDivision, (float)(block / 200 % 9));
+        set (p, ParamIDs::toneHz, 200.0f + (float)(block % 50) * 150.0f);
+        set (p, ParamIDs::freeze, block % 700 > 650 ? 1.0f : 0.0f);
+        set (p, ParamIDs::reverbMode, block % 1000 < 500 ? 1.0f : 0.0f);
+        set (p, ParamIDs::filterType, (float)(block / 300 % 4));
+        p.taps[(size_t)(block % 8)].timeMs = (float)(block % 1500);
+
+        // Shorter blocks than prepared for, and empty ones, must not allocate either.
+        const auto length = block % 7 == 0 ? 0 : (block % 5 == 0 ? 100 : 512);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, length);
+        p.processBlock (view, midi);
+    }
+    counting = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+}
