@@ -54,9 +54,21 @@ target_compile_definitions(kestrova_host_tests
         JUCE_STANDALONE_APPLICATION=1
         KESTROVA_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Kestrova_VST3>"
         KESTROVA_LV2_BUNDLE="$<TARGET_FILE_DIR:Kestrova_LV2>"
-        KESTROVA_LV2_URI="urn:kestrova:kestrova")
+        KESTROVA_LV2_URI="urn:kestrova:kestrova"
+        # The host checks run the message loop themselves while audio runs on other threads.
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+target_include_directories(kestrova_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 add_dependencies(kestrova_host_tests Kestrova_VST3 Kestrova_LV2)
 kestrova_set_warnings(kestrova_host_tests)
+
+# The audio-thread probe replaces the allocator and the lock functions and exports them, so that the
+# loaded plug-in binaries call them too. Sanitizers own the allocator, so there it is left out.
+if(NOT KESTROVA_SANITIZERS)
+    target_compile_definitions(kestrova_host_tests PRIVATE KESTROVA_AUDIO_THREAD_PROBE=1)
+    target_link_options(kestrova_host_tests PRIVATE
+        "LINKER:--dynamic-list=${CMAKE_CURRENT_SOURCE_DIR}/tests/host/AudioThreadProbe.symbols")
+    target_link_libraries(kestrova_host_tests PRIVATE ${CMAKE_DL_LIBS})
+endif()
 
 gtest_discover_tests(kestrova_host_tests DISCOVERY_MODE PRE_TEST)
 
