@@ -16,15 +16,27 @@ double threadCpuTimeNs() noexcept
     return (double)t.tv_sec * 1.0e9 + (double)t.tv_nsec;
 }
 
-void addProbeCounts (AudioThreadProbe::Counts& total, const AudioThreadProbe::Counts& block)
+void accumulate (AudioThreadProbe::Counts& total, const AudioThreadProbe::Counts& part)
 {
-    total.allocations += block.allocations;
-    if (block.allocations > 0)
-        total.lastAllocationSize = block.lastAllocationSize;
-    total.locks += block.locks;
-    total.wrapperAllocations += block.wrapperAllocations;
-    total.wrapperLocks += block.wrapperLocks;
-    total.processorCalls += block.processorCalls;
+    total.allocations += part.allocations;
+    if (part.allocations > 0)
+        total.lastAllocationSize = part.lastAllocationSize;
+    total.locks += part.locks;
+    total.wrapperAllocations += part.wrapperAllocations;
+    total.wrapperLocks += part.wrapperLocks;
+    total.processorCalls += part.processorCalls;
+}
+
+void addBlock (AudioRunFigures& figures, const AudioThreadProbe::Counts& block)
+{
+    ++figures.probedBlocks;
+    accumulate (figures.probe, block);
+
+    auto& callbackLock = figures.probe.callbackLock;
+    if (callbackLock == nullptr)
+        callbackLock = block.callbackLock;
+    if (block.overflowed || (block.callbackLock != nullptr && block.callbackLock != callbackLock))
+        ++figures.unfollowedBlocks;
 }
 } // namespace
 
@@ -54,8 +66,7 @@ void AudioLoop::renderOneBlock()
             instance.processBlock (block, midi);
             counts = scope.counts();
         }
-        ++figures.probedBlocks;
-        addProbeCounts (figures.probe, counts);
+        addBlock (figures, counts);
     }
     else
     {
@@ -126,7 +137,8 @@ void AudioRunFigures::add (const AudioRunFigures& other)
     nonFiniteSamples += other.nonFiniteSamples;
     peak = std::max (peak, other.peak);
     probedBlocks += other.probedBlocks;
-    addProbeCounts (probe, other.probe);
+    unfollowedBlocks += other.unfollowedBlocks;
+    accumulate (probe, other.probe);
 }
 
 void expectRealtimeSafe (const AudioRunFigures& figures)
@@ -135,6 +147,7 @@ void expectRealtimeSafe (const AudioRunFigures& figures)
         return;
 
     EXPECT_GT (figures.probe.processorCalls, 0) << "the processor was never seen running";
+    EXPECT_EQ (figures.unfollowedBlocks, 0) << "blocks the probe could not attribute";
     EXPECT_EQ (figures.probe.allocations, 0)
         << "the processor allocated; the last request was for " << figures.probe.lastAllocationSize << " bytes";
     EXPECT_EQ (figures.probe.locks, 0) << "the processor took a lock";

@@ -26,6 +26,10 @@ struct AudioRunFigures
     juce::int64 probedBlocks = 0;
     AudioThreadProbe::Counts probe;
 
+    // Blocks the probe could not follow, and blocks in which the callback lock was another object
+    // than in the first one (either would make the attribution to the processor doubtful).
+    juce::int64 unfollowedBlocks = 0;
+
     void add (const AudioRunFigures& other);
 
     double secondsOfAudio (double sampleRate) const { return (double)samples / sampleRate; }

@@ -26,12 +26,28 @@ extern "C"
 
 namespace
 {
+enum class EventKind : unsigned char
+{
+    allocation,
+    lock,
+    unlock,
+    wait
+};
+
+struct Event
+{
+    EventKind kind;
+    const void* object;
+    size_t size;
+};
+
+constexpr int maxEvents = 4096;
+
 // Plain zero-initialised thread-locals: reading them never allocates, even on a new thread.
 thread_local bool armed = false;
-thread_local bool insideProcessor = false;
-thread_local const void* callbackLock = nullptr;
-thread_local int callbackLockDepth = 0;
-thread_local AudioThreadProbe::Counts threadCounts;
+thread_local Event events[maxEvents];
+thread_local int numEvents = 0;
+thread_local bool overflowed = false;
 
 bool calledByHost (const void* caller) noexcept
 {
@@ -40,57 +56,84 @@ bool calledByHost (const void* caller) noexcept
 
 #define KESTROVA_CALLER __builtin_extract_return_addr (__builtin_return_address (0))
 
-void noteAllocation (size_t size, const void* caller) noexcept
+void note (EventKind kind, const volatile void* object, size_t size, const void* caller) noexcept
 {
     if (!armed || calledByHost (caller))
         return;
 
-    if (insideProcessor)
+    if (numEvents == maxEvents)
     {
-        ++threadCounts.allocations;
-        threadCounts.lastAllocationSize = (long)size;
+        overflowed = true;
+        return;
+    }
+    events[numEvents++] = { kind, const_cast<const void*> (object), size };
+}
+
+void noteAllocation (size_t size, const void* caller) noexcept
+{
+    note (EventKind::allocation, nullptr, size, caller);
+}
+
+// Follows the lock nesting of a block's events and finds the last outermost lock: the callback
+// lock the wrapper holds around the processor's processBlock.
+AudioThreadProbe::Counts analyse() noexcept
+{
+    AudioThreadProbe::Counts c;
+    c.overflowed = overflowed;
+
+    int lastOuterStart = -1, lastOuterEnd = -1;
+    const void* held = nullptr;
+    int depth = 0;
+    for (int i = 0; i < numEvents; ++i)
+    {
+        const auto& e = events[i];
+        if (e.kind == EventKind::lock)
+        {
+            if (depth == 0)
+                held = e.object;
+            if (e.object == held)
+                ++depth;
+            if (depth == 1 && e.object == held)
+                lastOuterStart = i;
+        }
+        else if (e.kind == EventKind::unlock && depth > 0 && e.object == held)
+        {
+            if (--depth == 0)
+                lastOuterEnd = i;
+        }
+    }
+    if (lastOuterStart >= 0 && lastOuterEnd > lastOuterStart)
+    {
+        c.processorCalls = 1;
+        c.callbackLock = events[lastOuterStart].object;
     }
     else
     {
-        ++threadCounts.wrapperAllocations;
+        lastOuterStart = lastOuterEnd = numEvents;
     }
-}
 
-void noteLock (const volatile void* lockObject, const void* caller) noexcept
-{
-    if (!armed || calledByHost (caller))
-        return;
-
-    const auto* object = const_cast<const void*> (lockObject);
-    if (insideProcessor)
+    for (int i = 0; i < numEvents; ++i)
     {
-        ++threadCounts.locks;
-        if (object == callbackLock)
-            ++callbackLockDepth;
-        return;
+        const auto& e = events[i];
+        const auto inside = i > lastOuterStart && i < lastOuterEnd;
+        if (e.kind == EventKind::allocation)
+        {
+            if (inside)
+            {
+                ++c.allocations;
+                c.lastAllocationSize = (long)e.size;
+            }
+            else
+            {
+                ++c.wrapperAllocations;
+            }
+        }
+        else if (e.kind == EventKind::lock || e.kind == EventKind::wait)
+        {
+            ++(inside ? c.locks : c.wrapperLocks);
+        }
     }
-
-    ++threadCounts.wrapperLocks;
-    if (callbackLock == nullptr || callbackLock == object)
-    {
-        callbackLock = object;
-        insideProcessor = true;
-    }
-}
-
-void noteUnlock (const void* object) noexcept
-{
-    if (!armed || !insideProcessor || object != callbackLock)
-        return;
-
-    // The callback lock is recursive: the processor taking it again is released first.
-    if (callbackLockDepth > 0)
-    {
-        --callbackLockDepth;
-        return;
-    }
-    insideProcessor = false;
-    ++threadCounts.processorCalls;
+    return c;
 }
 
 // The real function behind a replaced one, looked up on first use. The dynamic linker's lookup does
@@ -102,8 +145,8 @@ template <typename Function> Function realFunction (Function& cache, const char*
     return cache;
 }
 
-#define KESTROVA_FORWARD(name, object, ...)                                                                            \
-    noteLock (object, KESTROVA_CALLER);                                                                                \
+#define KESTROVA_FORWARD(name, kind, object, ...)                                                                      \
+    note (kind, object, 0, KESTROVA_CALLER);                                                                           \
     static decltype (&name) real = nullptr;                                                                            \
     return realFunction (real, #name) (__VA_ARGS__)
 
@@ -124,10 +167,8 @@ bool isAvailable() noexcept
 
 Scope::Scope() noexcept
 {
-    threadCounts = {};
-    insideProcessor = false;
-    callbackLock = nullptr;
-    callbackLockDepth = 0;
+    numEvents = 0;
+    overflowed = false;
     armed = true;
 }
 
@@ -138,7 +179,7 @@ Scope::~Scope()
 
 Counts Scope::counts() const noexcept
 {
-    return threadCounts;
+    return analyse();
 }
 } // namespace AudioThreadProbe
 
@@ -188,70 +229,73 @@ extern "C"
 
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
-        KESTROVA_FORWARD (pthread_mutex_lock, mutex, mutex);
+        KESTROVA_FORWARD (pthread_mutex_lock, EventKind::lock, mutex, mutex);
     }
 
     int pthread_mutex_unlock (pthread_mutex_t* mutex)
     {
+        note (EventKind::unlock, mutex, 0, KESTROVA_CALLER);
         static decltype (&pthread_mutex_unlock) real = nullptr;
-        const auto result = realFunction (real, "pthread_mutex_unlock") (mutex);
-        noteUnlock (mutex);
-        return result;
+        return realFunction (real, "pthread_mutex_unlock") (mutex);
     }
 
+    // A lock that was not taken is never released: it counts as an attempt, not as a nesting level.
     int pthread_mutex_trylock (pthread_mutex_t* mutex)
     {
-        KESTROVA_FORWARD (pthread_mutex_trylock, mutex, mutex);
+        static decltype (&pthread_mutex_trylock) real = nullptr;
+        const auto result = realFunction (real, "pthread_mutex_trylock") (mutex);
+        note (result == 0 ? EventKind::lock : EventKind::wait, mutex, 0, KESTROVA_CALLER);
+        return result;
     }
 
     int pthread_mutex_timedlock (pthread_mutex_t* mutex, const struct timespec* until)
     {
-        KESTROVA_FORWARD (pthread_mutex_timedlock, mutex, mutex, until);
+        KESTROVA_FORWARD (pthread_mutex_timedlock, EventKind::wait, mutex, mutex, until);
     }
 
     int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
     {
-        KESTROVA_FORWARD (pthread_rwlock_rdlock, lock, lock);
+        KESTROVA_FORWARD (pthread_rwlock_rdlock, EventKind::wait, lock, lock);
     }
 
     int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
     {
-        KESTROVA_FORWARD (pthread_rwlock_wrlock, lock, lock);
+        KESTROVA_FORWARD (pthread_rwlock_wrlock, EventKind::wait, lock, lock);
     }
 
     int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock)
     {
-        KESTROVA_FORWARD (pthread_rwlock_tryrdlock, lock, lock);
+        KESTROVA_FORWARD (pthread_rwlock_tryrdlock, EventKind::wait, lock, lock);
     }
 
     int pthread_rwlock_trywrlock (pthread_rwlock_t* lock)
     {
-        KESTROVA_FORWARD (pthread_rwlock_trywrlock, lock, lock);
+        KESTROVA_FORWARD (pthread_rwlock_trywrlock, EventKind::wait, lock, lock);
     }
 
     int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
     {
-        KESTROVA_FORWARD (pthread_cond_wait, condition, condition, mutex);
+        KESTROVA_FORWARD (pthread_cond_wait, EventKind::wait, condition, condition, mutex);
     }
 
     int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* until)
     {
-        KESTROVA_FORWARD (pthread_cond_timedwait, condition, condition, mutex, until);
+        KESTROVA_FORWARD (pthread_cond_timedwait, EventKind::wait, condition, condition, mutex, until);
     }
 
     int pthread_spin_lock (pthread_spinlock_t* lock)
     {
-        KESTROVA_FORWARD (pthread_spin_lock, lock, lock);
+        KESTROVA_FORWARD (pthread_spin_lock, EventKind::wait, lock, lock);
     }
 
     int sem_wait (sem_t* semaphore)
     {
-        KESTROVA_FORWARD (sem_wait, semaphore, semaphore);
+        KESTROVA_FORWARD (sem_wait, EventKind::wait, semaphore, semaphore);
     }
 
     int sem_timedwait (sem_t* semaphore, const struct timespec* until)
     {
-        KESTROVA_FORWARD (sem_timedwait, semaphore, semaphore, until);
+        KESTROVA_FORWARD (sem_timedwait, EventKind::wait, semaphore, semaphore, until);
     }
 }
 

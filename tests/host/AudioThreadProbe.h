@@ -7,9 +7,10 @@
 //
 // Calls made by the host test binary itself (the framework's hosting code and the test) are a
 // host's business and are not counted. Of the rest, the plug-in wrappers hold the processor's
-// callback lock around every call of the processor's processBlock: the first lock the plug-in
-// binary takes while a Scope is alive is taken as that lock, and what happens while it is held
-// is the processor's own doing. What the wrapper does around it is counted apart.
+// callback lock around their call of the processor's processBlock, after they have applied the
+// host's parameter changes and before they hand the output back: the last lock the plug-in binary
+// takes and releases at the outermost level during a host block is that lock, and what happens
+// while it is held is the processor's own doing. What the wrapper does around it is counted apart.
 //
 // In sanitizer builds the allocator belongs to the sanitizer runtime and cannot be replaced;
 // there isAvailable() is false and nothing is counted.
@@ -28,8 +29,12 @@ struct Counts
     long wrapperAllocations = 0;
     long wrapperLocks = 0;
 
-    // How often the callback lock was taken and released again.
+    // How often the callback lock was taken and released again, and which lock it was.
     long processorCalls = 0;
+    const void* callbackLock = nullptr;
+
+    // More happened in one block than the probe can follow; the block cannot be judged.
+    bool overflowed = false;
 };
 
 // Counts what the current thread does while it lives. Scopes do not nest.
