@@ -116,9 +116,20 @@ void AudioLoop::start (juce::int64 numSamples)
     thread = std::thread (
         [this, numSamples]
         {
-            const auto end = numSamples < 0 ? std::numeric_limits<juce::int64>::max() : figures.samples + numSamples;
+            const auto first = figures.samples;
+            const auto end = numSamples < 0 ? std::numeric_limits<juce::int64>::max() : first + numSamples;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
             while (keepGoing.load (std::memory_order_acquire) && figures.samples < end)
+            {
                 renderOneBlock();
+                if (paceInRealTime)
+                {
+                    const auto due = started + 1000.0 * (double)(figures.samples - first) / sampleRate;
+                    const auto ahead = due - juce::Time::getMillisecondCounterHiRes();
+                    if (ahead > 1.0)
+                        juce::Thread::sleep ((int)ahead);
+                }
+            }
             running = false;
         });
 }

@@ -52,7 +52,9 @@ public:
     // Renders at least this many samples on the calling thread.
     void render (juce::int64 numSamples);
 
-    // Renders on a thread of its own until stop() (or until numSamples, when given).
+    // Renders on a thread of its own until stop() (or until numSamples, when given); as fast as it
+    // can, or paced like a sound card when paceInRealTime is set.
+    bool paceInRealTime = false;
     void start (juce::int64 numSamples = -1);
     void stop();
     bool isRunning() const { return running.load(); }
