@@ -63,11 +63,40 @@ target_compile_definitions(kestrova_host_tests
         JUCE_STANDALONE_APPLICATION=1
         KESTROVA_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Kestrova_VST3>"
         KESTROVA_LV2_BUNDLE="$<TARGET_FILE_DIR:Kestrova_LV2>"
-        KESTROVA_LV2_URI="urn:kestrova:kestrova")
+        KESTROVA_LV2_URI="urn:kestrova:kestrova"
+        # The host checks run the message loop themselves while audio runs on other threads.
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+target_include_directories(kestrova_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Source")
+find_package(X11 REQUIRED)
+target_link_libraries(kestrova_host_tests PRIVATE X11::X11)
 add_dependencies(kestrova_host_tests Kestrova_VST3 Kestrova_LV2)
 kestrova_set_warnings(kestrova_host_tests)
 
-gtest_discover_tests(kestrova_host_tests DISCOVERY_MODE PRE_TEST)
+# The audio-thread probe replaces the allocator and the lock functions and exports them, so that the
+# loaded plug-in binaries call them too. Sanitizers own the allocator, so there it is left out.
+if(NOT KESTROVA_SANITIZERS)
+    target_compile_definitions(kestrova_host_tests PRIVATE KESTROVA_AUDIO_THREAD_PROBE=1)
+    target_link_options(kestrova_host_tests PRIVATE
+        "LINKER:--dynamic-list=${CMAKE_CURRENT_SOURCE_DIR}/tests/host/AudioThreadProbe.symbols")
+    target_link_libraries(kestrova_host_tests PRIVATE ${CMAKE_DL_LIBS})
+endif()
+
+# JUCE's leak detector (compiled in debug builds) reports leaked objects when a binary unloads; such
+# a report fails the test that printed it.
+set(KESTROVA_LEAK_REPORT "Leaked objects detected")
+
+# The editor checks need a display and run on their own under xvfb-run (Xvfb's default 8-bit depth
+# crashes the framework when a window closes, hence the 24-bit screen).
+gtest_discover_tests(kestrova_host_tests
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-*HostEditor.*"
+    PROPERTIES FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}")
+
+add_test(NAME HostEditor.OpensAndClosesWhileAudioRuns
+    COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=*HostEditor.*)
+set_tests_properties(HostEditor.OpensAndClosesWhileAudioRuns PROPERTIES
+    FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+    TIMEOUT 300)
 
 # Real-time safety: this executable replaces the global allocator to count allocations on the audio
 # path, so it is kept apart from the unit tests.

@@ -1,106 +1,17 @@
 // Loads the built VST3 and LV2 bundles through the framework's own plug-in hosting, the way a
 // DAW sees the plug-in.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-juce::File vst3Bundle()
-{
-    // The binary sits in Kestrova.vst3/Contents/<arch>/; hosts are given the bundle folder.
-    return juce::File (KESTROVA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
-}
-
-// The LV2 host looks up plug-ins by URI in the standard folders under $HOME. A private HOME whose
-// .lv2 links to the freshly built bundle makes sure the test loads this build, not an installed one.
-void pointLv2HostAtBuiltBundle()
-{
-    static const juce::TemporaryFile home;
-    const auto lv2Folder = home.getFile().getChildFile (".lv2");
-    if (!lv2Folder.isDirectory())
-    {
-        lv2Folder.createDirectory();
-        juce::File (KESTROVA_LV2_BUNDLE).createSymbolicLink (lv2Folder.getChildFile ("Kestrova.lv2"), true);
-    }
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-}
-
-struct Format
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> create;
-    std::function<juce::String()> identifier;
-};
-
-// LV2 delivers parameter changes through control ports at the next run, so a block is processed
-// after a change before the plug-in is asked about it.
-void processOneBlock (juce::AudioPluginInstance& instance)
-{
-    instance.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock (buffer, midi);
-}
-
-void PrintTo (const Format& format, std::ostream* os)
-{
-    *os << format.name;
-}
-
-std::vector<Format> formats()
-{
-    return {
-        { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
-          [] { return vst3Bundle().getFullPathName(); } },
-        { "LV2",
-          []
-          {
-              pointLv2HostAtBuiltBundle();
-              return std::make_unique<juce::LV2PluginFormat>();
-          },
-          [] { return juce::String (KESTROVA_LV2_URI); } },
-    };
-}
-
-class HostedPlugin
-{
-public:
-    explicit HostedPlugin (const Format& f) : format (f.create())
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, f.identifier());
-        if (found.isEmpty())
-            return;
-        description = *found[0];
-
-        juce::String error;
-        instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
-        loadError = error;
-    }
-
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::String loadError;
-};
-
-class PluginHost : public ::testing::TestWithParam<Format>
+class PluginHost : public ::testing::TestWithParam<HostFormat>
 {
 };
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (100) == name)
-            return p;
-    return nullptr;
-}
 } // namespace
 
 TEST_P (PluginHost, SeesIdentityAndParameters)
@@ -127,7 +38,7 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
         seen.add (p->getName (100));
     seen.removeString ("Bypass");
 
-    if (juce::String (GetParam().name) == "VST3")
+    if (GetParam().isVst3())
         EXPECT_EQ (seen, expected);
     else
     {
@@ -161,7 +72,7 @@ TEST_P (PluginHost, StateMovesBetweenInstances)
     second.instance->setStateInformation (state.getData(), (int)state.getSize());
     // The framework's LV2 host does not refresh its view of the parameters after a state restore;
     // there the state read back below proves the transfer.
-    if (juce::String (GetParam().name) == "VST3")
+    if (GetParam().isVst3())
         EXPECT_NEAR (findParameter (*second.instance, "Feedback")->getValue(), 0.9f, 1e-3f);
 
     juce::MemoryBlock again;
@@ -204,5 +115,5 @@ TEST_P (PluginHost, ProcessesAudio)
     EXPECT_GT (peak, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats()),
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (hostFormats()),
                           [] (const auto& info) { return std::string (info.param.name); });

@@ -1,0 +1,104 @@
+#include "HostedPlugin.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::File vst3Bundle()
+{
+    // The binary sits in Kestrova.vst3/Contents/<arch>/; hosts are given the bundle folder.
+    return juce::File (KESTROVA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+}
+
+// The LV2 host looks up plug-ins by URI in the standard folders under $HOME. A private HOME whose
+// .lv2 links to the freshly built bundle makes sure the test loads this build, not an installed one.
+void pointLv2HostAtBuiltBundle()
+{
+    static const juce::TemporaryFile home;
+    const auto lv2Folder = home.getFile().getChildFile (".lv2");
+    if (!lv2Folder.isDirectory())
+    {
+        lv2Folder.createDirectory();
+        juce::File (KESTROVA_LV2_BUNDLE).createSymbolicLink (lv2Folder.getChildFile ("Kestrova.lv2"), true);
+    }
+    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+}
+} // namespace
+
+void PrintTo (const HostFormat& format, std::ostream* os)
+{
+    *os << format.name;
+}
+
+std::string formatName (const ::testing::TestParamInfo<HostFormat>& info)
+{
+    return info.param.name;
+}
+
+std::vector<HostFormat> hostFormats()
+{
+    return {
+        { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
+          [] { return vst3Bundle().getFullPathName(); } },
+        { "LV2",
+          []
+          {
+              pointLv2HostAtBuiltBundle();
+              return std::make_unique<juce::LV2PluginFormat>();
+          },
+          [] { return juce::String (KESTROVA_LV2_URI); } },
+    };
+}
+
+PluginLoader::PluginLoader (const HostFormat& hostFormat) : format (hostFormat.create())
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile (found, hostFormat.identifier());
+    if (found.isEmpty())
+        return;
+
+    description = *found[0];
+    foundPlugin = true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginLoader::create (double sampleRate, int blockSize,
+                                                                 juce::String& error) const
+{
+    if (!foundPlugin)
+    {
+        error = "the plug-in was not found";
+        return nullptr;
+    }
+    return format->createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+HostedPlugin::HostedPlugin (const HostFormat& format) : loader (format), description (loader.description)
+{
+    instance = loader.create (48000.0, 512, loadError);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+std::vector<juce::AudioProcessorParameter*> pluginParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<juce::AudioProcessorParameter*> result;
+    for (auto* p : instance.getParameters())
+        if (p != instance.getBypassParameter() && p->getName (100) != "Bypass")
+            result.push_back (p);
+    return result;
+}
+
+void processOneBlock (juce::AudioPluginInstance& instance)
+{
+    instance.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
