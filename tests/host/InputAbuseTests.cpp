@@ -115,9 +115,9 @@ TEST_P (HostInputAbuse, OutputStaysFiniteAndTheEchoRecoversToSilence)
 }
 
 // A state block is outside input too. Tap levels are stored as given; a finite but enormous one
-// (3e38, as a damaged or hostile file may hold) overflows the echo to infinity unless the engine
-// limits the level it reads. Disabled until the engine does.
-TEST_P (HostInputAbuse, DISABLED_HostileTapLevelInAStateNeverReachesTheOutputAsInfinity)
+// (3e38, as a damaged or hostile file may hold) would overflow the echo to infinity if the engine
+// did not limit the level it reads.
+TEST_P (HostInputAbuse, HostileTapLevelInAStateNeverReachesTheOutputAsInfinity)
 {
     HostedPlugin plugin (GetParam());
     ASSERT_NE (plugin.instance, nullptr) << plugin.loadError;

@@ -65,15 +65,7 @@ void damageDocument (juce::XmlElement& root, juce::Random& random)
         case 0: // numbers nobody should write
             for (int i = random.nextInt (5); i >= 0; --i)
                 if (auto* p = pickParam())
-                {
-                    const juce::String number = badNumbers[random.nextInt ((int)std::size (badNumbers))];
-                    // A tap level near the largest float overflows the echo (see the disabled
-                    // HostInputAbuse check); until the engine limits it, taps only get the rest.
-                    const auto overflowsTap = p->getStringAttribute ("id").startsWith ("tap") &&
-                                              std::abs (number.getDoubleValue()) > 1.0e31 &&
-                                              std::abs (number.getDoubleValue()) < 3.5e38;
-                    p->setAttribute ("value", overflowsTap ? juce::String ("1e30") : number);
-                }
+                    p->setAttribute ("value", badNumbers[random.nextInt ((int)std::size (badNumbers))]);
             break;
         case 1: // IDs lost, changed or unknown
             for (int i = random.nextInt (5); i >= 0; --i)
