@@ -99,11 +99,14 @@ set_tests_properties(HostEditor.OpensAndClosesWhileAudioRuns PROPERTIES
     TIMEOUT 300)
 
 # Real-time safety: this executable replaces the global allocator to count allocations on the audio
-# path, so it is kept apart from the unit tests.
-file(GLOB KESTROVA_REALTIME_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/realtime/*.cpp")
-add_executable(kestrova_realtime_tests ${KESTROVA_REALTIME_TEST_SOURCES})
-kestrova_link_product(kestrova_realtime_tests)
-target_link_libraries(kestrova_realtime_tests PRIVATE GTest::gtest)
-kestrova_set_warnings(kestrova_realtime_tests)
+# path, so it is kept apart from the unit tests. Sanitizers own the allocator, so it is not built
+# with them.
+if(NOT KESTROVA_SANITIZERS)
+    file(GLOB KESTROVA_REALTIME_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/realtime/*.cpp")
+    add_executable(kestrova_realtime_tests ${KESTROVA_REALTIME_TEST_SOURCES})
+    kestrova_link_product(kestrova_realtime_tests)
+    target_link_libraries(kestrova_realtime_tests PRIVATE GTest::gtest)
+    kestrova_set_warnings(kestrova_realtime_tests)
 
-gtest_discover_tests(kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
+endif()

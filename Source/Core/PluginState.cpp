@@ -1,6 +1,7 @@
 #include "Core/PluginState.h"
 
 #include "Core/KestrovaAudioProcessor.h"
+#include "Core/OutsideXml.h"
 #include "Core/TapValueIds.h"
 
 #include <cmath>
@@ -49,12 +50,25 @@ void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes)
+{
+    // The framework's envelope: the magic number, the text's length as a signed 32-bit number, the
+    // text. A length beyond the data takes only the bytes present.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return nullptr;
+
+    return OutsideXml::parseUtf8 (bytes + 8, juce::jmin (sizeInBytes - 8, (int)length));
+}
+
 void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto xml = readDocument (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (processor.parameters.state.getType()))
         return;
 

@@ -1,5 +1,7 @@
 #include "Presets/PresetFile.h"
 
+#include "Core/OutsideXml.h"
+
 #include <cmath>
 
 namespace PresetFile
@@ -31,7 +33,14 @@ std::optional<Preset> fromXml (const juce::XmlElement& document)
 
 std::optional<Preset> read (const juce::File& file)
 {
-    const auto document = juce::XmlDocument::parse (file);
+    // Decoded as the framework's reader decodes files (UTF-8 or UTF-16 by their marks, anything
+    // else as Windows-1252), then screened: the folder may hold any file a user or a crash left.
+    return fromText (file.loadFileAsString());
+}
+
+std::optional<Preset> fromText (const juce::String& text)
+{
+    const auto document = OutsideXml::parse (text);
     if (document == nullptr)
         return std::nullopt;
     return fromXml (*document);

@@ -170,7 +170,8 @@ juce::MemoryBlock damaged (const juce::MemoryBlock& good, juce::Random& random)
         case 1: // a good header around anything
         {
             juce::MemoryBlock block (good.getData(), 8);
-            block.append (randomBytes (random, 4096).getData(), (size_t)random.nextInt (4097));
+            const auto payload = randomBytes (random, 4096);
+            block.append (payload.getData(), payload.getSize());
             return block;
         }
         case 2: // bits flipped

@@ -8,6 +8,7 @@
 
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Core/PluginState.h"
 #include "Core/TapValueIds.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ bool restoreStateFile (KestrovaAudioProcessor& processor, const juce::File& file
         error = "cannot read state file " + file.getFullPathName();
         return false;
     }
-    if (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize()) == nullptr)
+    if (PluginState::readDocument (block.getData(), (int)block.getSize()) == nullptr)
     {
         error = "state file " + file.getFullPathName() + " is not a saved Kestrova state";
         return false;

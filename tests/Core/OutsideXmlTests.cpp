@@ -1,0 +1,82 @@
+// Outside XML is refused where the framework's parser would hang, exhaust the stack or read past the
+// text; every document the program itself writes still parses. The first three refusals were found
+// by fuzzing the state block and the preset file.
+
+#include "Core/KestrovaAudioProcessor.h"
+#include "Core/OutsideXml.h"
+#include "Core/PluginState.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String nested (int levels, const juce::String& openTag, const juce::String& closeTag)
+{
+    return "<?xml version=\"1.0\"?>\n" + juce::String::repeatedString (openTag, levels) +
+           juce::String::repeatedString (closeTag, levels);
+}
+
+juce::MemoryBlock envelope (const void* text, size_t length)
+{
+    juce::MemoryBlock block;
+    const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian ((juce::uint32)0x21324356),
+                                    juce::ByteOrder::swapIfBigEndian ((juce::uint32)length) };
+    block.append (header, sizeof (header));
+    block.append (text, length);
+    block.append ("", 1);
+    return block;
+}
+} // namespace
+
+TEST (OutsideXml, RefusesWhatTheParserCannotTakeAndKeepsEverythingElse)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool parses;
+    };
+    const Case cases[] = {
+        { "a processing instruction followed by text inside an element (the parser never returns)", "<r>\r<?.\r?>.\r",
+          false },
+        { "the same inside a preset", "<KestrovaPreset name=\"a\"><?x?>text</KestrovaPreset>", false },
+        { "200000 levels of nesting (the parser exhausts the stack)", nested (200000, "<a>", "</a>"), false },
+        { "one level more than allowed", nested (OutsideXml::maxDepth + 1, "<a>", "</a>"), false },
+        { "quoted markup cannot hide a level", nested (OutsideXml::maxDepth + 1, "<a x=\"/>\" y='>'>", "</a>"), false },
+        { "as deep as allowed", nested (OutsideXml::maxDepth, "<a>", "</a>"), true },
+        { "many siblings are not depth",
+          "<r>" + juce::String::repeatedString ("<PARAM id=\"x\" value=\"1\"/>", 500) + "</r>", true },
+        { "declaration, comments and character data",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- <a><a> -->\n<r><![CDATA[<<<]]><b/></r>", true },
+        { "not XML at all", "hello", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (OutsideXml::parse (c.text) != nullptr, c.parses);
+    }
+}
+
+TEST (OutsideXml, StateBlocksAreScreenedAndTheProgramsOwnStillRestore)
+{
+    KestrovaAudioProcessor processor;
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    EXPECT_NE (PluginState::readDocument (saved.getData(), (int)saved.getSize()), nullptr);
+
+    // Text that is not valid UTF-8: a lead byte promising more bytes than follow (the parser read
+    // past the end of such text).
+    const char invalidUtf8[] = "<PARAMETERS><PARAM id=\"feedback\" value=\"1\"/>\xf4</PARAMETERS>";
+    const auto broken = envelope (invalidUtf8, sizeof (invalidUtf8) - 1);
+    EXPECT_EQ (PluginState::readDocument (broken.getData(), (int)broken.getSize()), nullptr);
+
+    const auto before = processor.parameters.getRawParameterValue ("feedback")->load();
+    processor.setStateInformation (broken.getData(), (int)broken.getSize());
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("feedback")->load(), before);
+
+    const auto hanging = juce::String ("<PARAMETERS><?x?>text</PARAMETERS>");
+    const auto hangingBlock = envelope (hanging.toRawUTF8(), hanging.getNumBytesAsUTF8());
+    processor.setStateInformation (hangingBlock.getData(), (int)hangingBlock.getSize());
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("feedback")->load(), before);
+}
