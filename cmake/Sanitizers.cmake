@@ -19,6 +19,12 @@ if(KESTROVA_SANITIZERS)
     # these compilers); that one check is left out of the framework's audio formats module.
     set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
         PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
+
+    # The framework's MemoryBlock copies an empty block with memcpy (nullptr, nullptr, 0), which the
+    # nonnull check reports although nothing is read or written; that check is left out of the core
+    # module.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_core/juce_core.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute")
 endif()
 
 # Build type "Fuzz" (Debian's clang): libFuzzer's coverage instrumentation with the address and

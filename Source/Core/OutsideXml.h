@@ -6,12 +6,15 @@
 
 // XML text that came from outside the program: a host state block or a user preset file.
 //
-// The framework's parser has three weak spots that such text can hit: it never returns from a
-// processing instruction followed by text inside an element; it recurses once per level of nesting
-// until the thread's stack runs out; and it reads past the end of text that is not valid UTF-8. The
-// documents the program reads have no processing instruction but the XML declaration, a handful of
-// levels, and are UTF-8, so text that could hit one of these is refused, as text that does not
-// parse is.
+// The framework's parser takes almost any text and has weak spots that such text can reach: it never
+// returns from a processing instruction followed by text inside an element; it recurses once per
+// level of nesting until the thread's stack runs out; it expands the entities of a document type
+// declaration by rules of its own; after an incomplete character reference it skips one character, which
+// can be the end of the text; and it reads past the end of text that is not valid UTF-8. The
+// documents the program reads are plain well-formed UTF-8 XML of a handful of levels, so only text
+// that is well-formed in that plain sense (no document type declaration, no processing instruction
+// but the XML declaration, no attribute twice in an element, at most maxDepth levels) reaches the
+// parser; anything else is refused, as text that does not parse is.
 namespace OutsideXml
 {
 // Deeper nesting than any document the program reads by far, and shallow enough for any thread.

@@ -1,6 +1,6 @@
 // Outside XML is refused where the framework's parser would hang, exhaust the stack or read past the
-// text; every document the program itself writes still parses. The first three refusals were found
-// by fuzzing the state block and the preset file.
+// text, or where it is not well-formed; every document the program itself writes still parses. Most
+// of the refusals below were found by fuzzing the state block and the preset file.
 
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideXml.h"
@@ -49,6 +49,21 @@ TEST (OutsideXml, RefusesWhatTheParserCannotTakeAndKeepsEverythingElse)
         { "declaration, comments and character data",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- <a><a> -->\n<r><![CDATA[<<<]]><b/></r>", true },
         { "not XML at all", "hello", false },
+        { "a processing instruction behind a stray '/' in a tag (the parser never returns)",
+          "<r><PARAM id=\"a\" value=\"1\"/<?xml version=\"1.0\"?>.0\"/></r>", false },
+        { "a quoted stray text in a tag cannot hide a level (the parser exhausts the stack)",
+          "<r>" + juce::String::repeatedString ("<a \"<b>\" />", 300000) + "</r>", false },
+        { "an incomplete character reference cannot move a closing quote (the parser skips it)",
+          "<r>" + juce::String::repeatedString ("<a x=\"&#x\"/>\" >", 300000) + "</r>", false },
+        { "an incomplete character reference at the end of the text", "<r a=\"&#x", false },
+        { "a document type declaration", "<!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>", false },
+        { "an attribute twice in an element", "<r><PARAM id=\"a\" value=\"1\" id=\"b\"/></r>", false },
+        { "a reference to no character", "<r a=\"&#0;\"/>", false },
+        { "a reference to half a surrogate pair", "<r>&#xD800;</r>", false },
+        { "a lone ampersand", "<r>fish & chips</r>", false },
+        { "character references of every kind",
+          "<r a=\"&amp;&lt;&gt;&quot;&apos;&#13;&#x1F600;\" b='\"'>&#10;&#1114111;x&gt;y</r>", true },
+        { "whatever follows the document element is not read", "<r/>\n<?x?><!DOCTYPE", true },
     };
 
     for (const auto& c : cases)
