@@ -11,7 +11,7 @@ build_dir="${KESTROVA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${KESTROVA_JOBS:-$(nproc)}"
 seconds="${KESTROVA_FUZZ_SECONDS:-60}"
 
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --fuzz
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -39,6 +39,14 @@ for parser in state preset; do
         -dict="$root/fuzz/$parser.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 |
         tee "$build_dir/$parser.log" | grep -E '^(==|#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|.*ERROR)'; then
         :
+    fi
+    executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$build_dir/$parser.log" | tail -n 1)"
+    if [ -z "$executions" ] || [ "$executions" -eq 0 ]; then
+        tail -n 30 "$build_dir/$parser.log"
+        echo "!! the $parser fuzzer did not run"
+        failed=1
+    else
+        echo "== $parser parser: $executions inputs in $seconds s"
     fi
     if compgen -G "$artifacts/*" > /dev/null; then
         tail -n 60 "$build_dir/$parser.log"

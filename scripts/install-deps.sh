@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping what is already there.
-# With --windows, also what the Windows cross build and its Wine test need.
+# With --windows, also what the Windows cross build and its Wine test need; with --fuzz, what the
+# parser fuzzers need.
 set -euo pipefail
 
 packages=(
@@ -13,13 +14,25 @@ packages=(
   xvfb xauth
 )
 
-# The Windows cross build (scripts/build-windows) and its test under Wine.
-if [ "${1:-}" = "--windows" ]; then
-  packages+=(
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev googletest
-    dpkg-dev wine wine64
-  )
-fi
+for option in "$@"; do
+  case "$option" in
+    # The Windows cross build (scripts/build-windows) and its test under Wine.
+    --windows)
+      packages+=(
+        g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev googletest
+        dpkg-dev wine wine64
+      )
+      ;;
+    # The parser fuzzers (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+    --fuzz)
+      packages+=(clang-14 libclang-rt-14-dev)
+      ;;
+    *)
+      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -266,7 +266,7 @@ bool isValidUtf8 (const char* bytes, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    const std::string_view bytes { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    const std::string_view bytes{ text.toRawUTF8(), text.getNumBytesAsUTF8() };
     if (!isValidUtf8 (bytes.data(), bytes.size()) || !WellFormedness (bytes).check())
         return nullptr;
     return juce::parseXML (text);
