@@ -1,5 +1,6 @@
 #include "Core/ParameterLayout.h"
 
+#include "Core/OutsideNumber.h"
 #include "Core/ParameterIDs.h"
 
 namespace
@@ -37,7 +38,7 @@ juce::String feedbackToText (float value, int)
 
 float feedbackFromText (const juce::String& text)
 {
-    return text.getFloatValue() * 0.01f;
+    return (float)OutsideNumber::read (text) * 0.01f;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()

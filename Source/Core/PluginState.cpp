@@ -1,6 +1,7 @@
 #include "Core/PluginState.h"
 
 #include "Core/KestrovaAudioProcessor.h"
+#include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
 #include "Core/TapValueIds.h"
 
@@ -10,16 +11,31 @@ namespace PluginState
 {
 namespace
 {
+double readValue (const juce::XmlElement& param)
+{
+    return OutsideNumber::read (param.getStringAttribute ("value"));
+}
+
 // A parameter value that is not a finite number would reach the parameter as NaN (the framework's
 // range arithmetic does not catch it), so such PARAM elements are dropped before the tree sees them.
-void removeNonFiniteParameters (juce::XmlElement& root)
+// The tree reads the others itself, so an overlong exponent is limited in the text it gets.
+void screenParameterValues (juce::XmlElement& root)
 {
     for (auto* child = root.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (child->hasTagName (paramTag) && child->hasAttribute ("value") &&
-            !std::isfinite (child->getDoubleAttribute ("value")))
-            root.removeChildElement (child, true);
+        if (child->hasTagName (paramTag) && child->hasAttribute ("value"))
+        {
+            if (!std::isfinite (readValue (*child)))
+                root.removeChildElement (child, true);
+            else
+            {
+                const auto text = child->getStringAttribute ("value");
+                const auto safe = OutsideNumber::withSafeExponent (text);
+                if (safe != text)
+                    child->setAttribute ("value", safe);
+            }
+        }
         child = next;
     }
 }
@@ -28,7 +44,7 @@ void restoreTaps (KestrovaAudioProcessor& processor, const juce::XmlElement& tap
 {
     for (auto* param : tapStates.getChildIterator())
         if (param->hasTagName (paramTag))
-            processor.setTapValue (param->getStringAttribute ("id"), (float)param->getDoubleAttribute ("value"));
+            processor.setTapValue (param->getStringAttribute ("id"), (float)readValue (*param));
 }
 } // namespace
 
@@ -77,7 +93,7 @@ void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInByt
 
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
     xml->deleteAllChildElementsWithTagName (tapStatesTag);
-    removeNonFiniteParameters (*xml);
+    screenParameterValues (*xml);
 
     processor.parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }

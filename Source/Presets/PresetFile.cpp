@@ -1,5 +1,6 @@
 #include "Presets/PresetFile.h"
 
+#include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ std::optional<Preset> fromXml (const juce::XmlElement& document)
             continue;
 
         // Narrowed first: a double beyond the float range would become infinite on the way.
-        const auto value = (float)param->getDoubleAttribute ("value");
+        const auto value = (float)OutsideNumber::read (param->getStringAttribute ("value"));
         if (!std::isfinite (value))
             continue;
 
