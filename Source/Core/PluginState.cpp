@@ -17,14 +17,16 @@ double readValue (const juce::XmlElement& param)
 }
 
 // A parameter value that is not a finite number would reach the parameter as NaN (the framework's
-// range arithmetic does not catch it), so such PARAM elements are dropped before the tree sees them.
-// The tree reads the others itself, so an overlong exponent is limited in the text it gets.
+// range arithmetic does not catch it), so such elements are dropped before the tree sees them. The
+// tree takes a parameter's value from any child whose "id" names it, whatever the child's tag, so
+// every child is screened, not only "PARAM" ones. The tree reads the others itself, so an overlong
+// exponent is limited in the text it gets.
 void screenParameterValues (juce::XmlElement& root)
 {
     for (auto* child = root.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (child->hasTagName (paramTag) && child->hasAttribute ("value"))
+        if (child->hasAttribute ("value"))
         {
             if (!std::isfinite (readValue (*child)))
                 root.removeChildElement (child, true);

@@ -151,6 +151,8 @@ TEST (PluginState, TapsRestoreBeforeParametersAndPartialDocuments)
         { "non-finite parameter values are ignored",
           "<PARAMETERS><PARAM id=\"feedback\" value=\"nan\"/><PARAM id=\"feedback\" value=\"1e999\"/></PARAMETERS>",
           1.0f, 550.0f, 0.5f },
+        { "non-finite values are ignored under any tag (the tree reads every child that names a parameter)",
+          "<PARAMETERS><PARAv0M id=\"feedback\" value=\"nan0.25\"/></PARAMETERS>", 1.0f, 550.0f, 0.5f },
     };
 
     for (const auto& c : cases)
