@@ -1,5 +1,7 @@
 #include "Core/OutsideXml.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -262,6 +264,17 @@ bool isValidUtf8 (const char* bytes, size_t numBytes)
 {
     return juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes);
 }
+
+// The bytes followed by zeros, as many as the longest UTF-8 sequence, so that the framework's text
+// functions stop inside the copy whatever the bytes' last sequence claims.
+juce::MemoryBlock paddedCopy (const void* data, size_t numBytes)
+{
+    constexpr size_t padding = 8;
+    juce::MemoryBlock copy (numBytes + padding, true);
+    if (numBytes > 0)
+        copy.copyFrom (data, 0, numBytes);
+    return copy;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -274,8 +287,21 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, int numBytes)
 {
-    if (bytes == nullptr || numBytes <= 0 || !isValidUtf8 (bytes, (size_t)numBytes))
+    if (bytes == nullptr || numBytes <= 0)
         return nullptr;
-    return parse (juce::String::fromUTF8 (bytes, numBytes));
+    const auto copy = paddedCopy (bytes, (size_t)numBytes);
+    const auto* text = static_cast<const char*> (copy.getData());
+    if (!isValidUtf8 (text, (size_t)numBytes))
+        return nullptr;
+    return parse (juce::String::fromUTF8 (text, numBytes));
+}
+
+juce::String decodeText (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return {};
+    const auto clamped = std::min (numBytes, (size_t)std::numeric_limits<int>::max() - 16);
+    const auto copy = paddedCopy (data, clamped);
+    return juce::String::createStringFromData (copy.getData(), (int)clamped);
 }
 } // namespace OutsideXml

@@ -25,4 +25,10 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
 // The same for UTF-8 bytes: nothing when they are not valid UTF-8 (the text ends at a zero byte).
 std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, int numBytes);
+
+// Bytes decoded as the framework decodes a file's text (UTF-16 or UTF-8 by their byte order marks,
+// valid UTF-8 as it is, anything else as Windows-1252). The framework's decoder can read past the
+// end of the bytes (after a lone byte order mark, or in a truncated multi-byte sequence), so it is
+// given a copy followed by zero bytes.
+juce::String decodeText (const void* data, size_t numBytes);
 } // namespace OutsideXml

@@ -36,7 +36,10 @@ std::optional<Preset> read (const juce::File& file)
 {
     // Decoded as the framework's reader decodes files (UTF-8 or UTF-16 by their marks, anything
     // else as Windows-1252), then screened: the folder may hold any file a user or a crash left.
-    return fromText (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return std::nullopt;
+    return fromText (OutsideXml::decodeText (bytes.getData(), bytes.getSize()));
 }
 
 std::optional<Preset> fromText (const juce::String& text)

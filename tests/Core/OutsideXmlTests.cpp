@@ -95,3 +95,29 @@ TEST (OutsideXml, StateBlocksAreScreenedAndTheProgramsOwnStillRestore)
     processor.setStateInformation (hangingBlock.getData(), (int)hangingBlock.getSize());
     EXPECT_EQ (processor.parameters.getRawParameterValue ("feedback")->load(), before);
 }
+
+TEST (OutsideXml, DecodesFileBytesAsTheFrameworkDoesWithoutReadingPastThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "nothing", "", "" },
+        { "a lone UTF-8 byte order mark (the framework read one byte past it)", "\xef\xbb\xbf", "" },
+        { "UTF-8 after its mark", "\xef\xbb\xbf<r a=\"\xc3\xa9\"/>", juce::String::fromUTF8 ("<r a=\"\xc3\xa9\"/>") },
+        { "UTF-16 little-endian by its mark", std::string ("\xff\xfe<\0r\0/\0>\0", 10), "<r/>" },
+        { "not UTF-8: Windows-1252", "caf\xe9", juce::String::fromUTF8 ("caf\xc3\xa9") },
+        { "a truncated multi-byte sequence at the end", "ab\xf0\x9f", juce::String::fromUTF8 ("ab\xc3\xb0\xc5\xb8") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // An exact-size heap copy, so that the sanitizer build sees any read past the bytes.
+        const auto exact = std::make_unique<char[]> (std::max<size_t> (c.bytes.size(), 1));
+        std::copy (c.bytes.begin(), c.bytes.end(), exact.get());
+        EXPECT_EQ (OutsideXml::decodeText (exact.get(), c.bytes.size()), c.text);
+    }
+}

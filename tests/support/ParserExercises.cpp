@@ -1,6 +1,7 @@
 #include "ParserExercises.h"
 
 #include "Core/KestrovaAudioProcessor.h"
+#include "Core/OutsideXml.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetFile.h"
 
@@ -85,8 +86,7 @@ juce::String stateBlock (const void* data, size_t size)
 juce::String presetFile (const void* data, size_t size)
 {
     // Decoded as a file's text is (see PresetFile::read).
-    const auto preset =
-        PresetFile::fromText (juce::String::createStringFromData (data, (int)std::min (size, (size_t)INT_MAX)));
+    const auto preset = PresetFile::fromText (OutsideXml::decodeText (data, size));
     if (!preset)
         return {};
 
