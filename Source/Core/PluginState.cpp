@@ -62,7 +62,13 @@ void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
     {
         auto* param = tapStates->createNewChildElement (paramTag);
         param->setAttribute ("id", id);
-        param->setAttribute ("value", (double)processor.getTapValue (id));
+        // The tap set keeps a NaN that a damaged state gave it; the framework's number formatting
+        // is undefined for NaN, so it is written as the text that reads back as NaN.
+        const auto value = processor.getTapValue (id);
+        if (std::isnan (value))
+            param->setAttribute ("value", "nan");
+        else
+            param->setAttribute ("value", (double)value);
     }
 
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);

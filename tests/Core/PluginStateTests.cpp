@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -119,6 +120,19 @@ TEST (PluginState, SecondSaveHoldsExactlyOneTapStates)
     KestrovaAudioProcessor other;
     other.setStateInformation (second.getData(), (int)second.getSize());
     EXPECT_EQ (other.getTapValue ("tap2TimeMs"), 777.0f);
+}
+
+TEST (PluginState, ANaNTapValueIsSavedAsTextThatReadsBackAsNaN)
+{
+    KestrovaAudioProcessor processor;
+    processor.setTapValue ("tap5TimeMs", std::numeric_limits<float>::quiet_NaN());
+
+    const auto saved = saveState (processor);
+    EXPECT_TRUE (xmlTextOf (saved).contains ("<PARAM id=\"tap5TimeMs\" value=\"nan\"/>"));
+
+    KestrovaAudioProcessor other;
+    other.setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_TRUE (std::isnan (other.getTapValue ("tap5TimeMs")));
 }
 
 TEST (PluginState, TapsRestoreBeforeParametersAndPartialDocuments)
