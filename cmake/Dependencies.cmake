@@ -1,5 +1,5 @@
-# System dependencies: the framework from Debian's juce-modules-source and the codecs
-# whose bundled copies Debian removed from it.
+# System dependencies: the framework from Debian's juce-modules-source, the codecs whose
+# bundled copies Debian removed from it, and the XML parser for outside text.
 
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -16,3 +16,7 @@ else()
     list(APPEND KESTROVA_CODEC_MODULES flac)
 endif()
 pkg_check_modules(KESTROVA_CODECS REQUIRED IMPORTED_TARGET ${KESTROVA_CODEC_MODULES})
+
+# expat reads every XML text that comes from outside (host state blocks, preset files); the
+# framework's own parser is not used on it.
+pkg_check_modules(KESTROVA_EXPAT REQUIRED IMPORTED_TARGET expat)

@@ -66,6 +66,7 @@ target_link_libraries(Kestrova
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
+        PkgConfig::KESTROVA_EXPAT
     PUBLIC
         PkgConfig::KESTROVA_CODECS
         juce::juce_recommended_config_flags

@@ -1,78 +1,96 @@
 #include "Core/OutsideNumber.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
 namespace OutsideNumber
 {
 namespace
 {
-// Significant exponent digits that stay far from the int range in the framework's reader, even
-// with the exponent it adds for mantissa digits beyond the significant ones. Any exponent of this
-// many digits already means infinity or zero for a double.
-constexpr int maxExponentDigits = 8;
+bool isSpace (char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-bool isDigit (juce::juce_wchar c)
+bool isDigit (char c)
 {
     return c >= '0' && c <= '9';
 }
 
-using Position = juce::String::CharPointerType;
-
-// The exponent's digits where the framework's reader would find them: after whitespace, a sign,
-// digits with at most one point, and an 'e' or 'E' with its own sign. Sets begin == end when there
-// is no exponent.
-void findExponentDigits (Position p, Position& begin, Position& end)
+bool startsWithWord (const char* p, const char* end, const char* lowerCaseWord)
 {
-    p.incrementToEndOfWhitespace();
-    if (*p == '-' || *p == '+')
-        ++p;
+    for (; *lowerCaseWord != 0; ++p, ++lowerCaseWord)
+        if (p == end || (*p | 0x20) != *lowerCaseWord)
+            return false;
+    return true;
+}
 
-    auto pointSeen = false;
-    for (;; ++p)
+// Whether a number that std::from_chars found out of range is too large rather than too small:
+// whether the power of ten of its first significant digit, exponent included, is positive. The
+// digits are counted only as far as they can matter.
+bool isTooLarge (const char* p, const char* end)
+{
+    constexpr long long limit = 1'000'000'000;
+    long long power = 0;
+    auto significant = false, point = false;
+    for (; p != end; ++p)
     {
-        if (isDigit (*p))
-            continue;
-        if (*p == '.' && !pointSeen)
+        if (*p == '.' && !point)
+            point = true;
+        else if (!isDigit (*p))
+            break;
+        else if (!significant && *p != '0')
         {
-            pointSeen = true;
-            continue;
+            significant = true;
+            power += point ? 0 : 1;
         }
-        break;
+        else if (significant != point)
+            power += point ? -1 : 1;
+        power = std::clamp (power, -limit, limit);
     }
 
-    begin = end = p;
-    if (*p != 'e' && *p != 'E')
-        return;
-    ++p;
-    if (*p == '-' || *p == '+')
+    long long exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
         ++p;
-
-    begin = p;
-    while (isDigit (*p))
-        ++p;
-    end = p;
+        const auto negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        for (; p != end && isDigit (*p); ++p)
+            exponent = std::min (exponent * 10 + (*p - '0'), limit);
+        exponent = negative ? -exponent : exponent;
+    }
+    return power + exponent > 0;
 }
 } // namespace
 
-juce::String withSafeExponent (const juce::String& text)
-{
-    const auto start = text.getCharPointer();
-    auto begin = start, end = start;
-    findExponentDigits (start, begin, end);
-
-    // Leading zeros do not count, as in the framework's reader.
-    auto p = begin;
-    while (p != end && *p == '0')
-        ++p;
-    auto significantDigits = 0;
-    for (; p != end; ++p)
-        ++significantDigits;
-    if (significantDigits <= maxExponentDigits)
-        return text;
-
-    return juce::String (start, begin) + juce::String::repeatedString ("9", maxExponentDigits) + juce::String (end);
-}
-
 double read (const juce::String& text)
 {
-    return withSafeExponent (text).getDoubleValue();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    const auto* p = text.toRawUTF8();
+    const auto* const end = p + text.getNumBytesAsUTF8();
+
+    while (p != end && isSpace (*p))
+        ++p;
+    auto negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+
+    if (startsWithWord (p, end, "nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (startsWithWord (p, end, "inf"))
+        return negative ? -infinity : infinity;
+    // std::from_chars takes a sign of its own and spellings of its own; neither may follow here.
+    if (p == end || !(isDigit (*p) || *p == '.'))
+        return 0.0;
+
+    auto value = 0.0;
+    const auto result = std::from_chars (p, end, value);
+    if (result.ec == std::errc::invalid_argument)
+        return 0.0;
+    if (result.ec == std::errc::result_out_of_range)
+        value = isTooLarge (p, end) ? infinity : 0.0;
+    return negative ? -value : value;
 }
 } // namespace OutsideNumber

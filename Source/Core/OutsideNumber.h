@@ -5,17 +5,12 @@
 // Numbers in text that came from outside the program: the "value" attributes of a host state block
 // or a preset file, and a value typed for a parameter.
 //
-// The framework reads a number's exponent into an int without a limit, so an exponent of ten or more
-// digits ("3.4e3800029802322") overflows inside its reader, which is undefined behaviour and in
-// practice gives an arbitrary number. Such an exponent stands for infinity (or zero) whatever its
-// digits, so it is read as the largest exponent of the same sign that fits; everything else is read
-// exactly as the framework reads it.
+// The number at the start of the text, after white space: an optional sign, then "nan" or "inf"
+// (any letter case, whatever follows), or decimal digits with at most one point and an optional
+// exponent. Whatever follows the number is ignored; text without a number reads as 0. A number
+// beyond the range of a double reads as infinity, one too small for it as zero, however long its
+// exponent.
 namespace OutsideNumber
 {
-// String::getDoubleValue of the text, with an overlong exponent limited.
 double read (const juce::String& text);
-
-// The text with an overlong exponent limited, unchanged otherwise: for text the framework goes on
-// to read itself.
-juce::String withSafeExponent (const juce::String& text);
 } // namespace OutsideNumber

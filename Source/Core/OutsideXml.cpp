@@ -1,269 +1,143 @@
 #include "Core/OutsideXml.h"
 
+#include <expat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace OutsideXml
 {
 namespace
 {
-// A well-formedness check of the text the parser is about to read, stricter than the parser and
-// never recursive. Where the text is well-formed, the parser walks exactly the structure checked
-// here, so its weak spots cannot be reached: no processing instruction but the declaration and no
-// document type declaration (whose entities expand recursively); every '&' starts a complete
-// reference (an incomplete numeric one makes the parser skip the character after it, which can be
-// a closing quote or the end of the text); no '<' inside an attribute value and no attribute twice
-// in one element (the parameter tree keeps both copies, and a save writes only one of them); and
-// no deeper nesting than maxDepth. Markup is ASCII, so the UTF-8 bytes are scanned directly.
-// Nothing after the document element is checked: the parser does not read it.
-class WellFormedness
+bool isXmlSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Builds the document as the framework's elements while expat reads it. The framework's element
+// appends a child only after walking its siblings, so each open element collects its children
+// and takes them all at once when it closes.
+class TreeBuilder
 {
 public:
-    explicit WellFormedness (std::string_view textToCheck) : text (textToCheck) {}
-
-    bool check()
+    std::unique_ptr<juce::XmlElement> read (const char* text, size_t numBytes)
     {
-        skipSpace();
-        if (startsWith ("<?xml"))
-        {
-            const auto end = text.find ("?>", pos);
-            if (end == npos)
-                return false;
-            pos = end + 2;
-        }
+        const std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> owner (XML_ParserCreate ("UTF-8"),
+                                                                                   &XML_ParserFree);
+        if (owner == nullptr)
+            return nullptr;
 
-        for (;;)
-        {
-            skipSpace();
-            if (!startsWith ("<!--"))
-                break;
-            if (!skipPast ("-->", 4))
-                return false;
-        }
+        parser = owner.get();
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characterData);
+        XML_SetStartDoctypeDeclHandler (parser, startDoctype);
 
-        // The document element; a document type declaration, a processing instruction or text
-        // before it is refused here.
-        if (!(startsWith ("<") && isNameStart (peek (1))))
-            return false;
-
-        auto isEmpty = false;
-        if (!startTag (isEmpty))
-            return false;
-        return isEmpty || content();
+        const auto status = XML_Parse (parser, text, (int)numBytes, XML_TRUE);
+        // The parser is stopped on purpose once the document element is complete.
+        if (refused || root == nullptr || (status != XML_STATUS_OK && XML_GetErrorCode (parser) != XML_ERROR_ABORTED))
+            return nullptr;
+        return std::move (root);
     }
 
 private:
-    static constexpr auto npos = std::string_view::npos;
-
-    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    static bool isDigit (char c) { return c >= '0' && c <= '9'; }
-    static bool isLetter (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static bool isNameStart (char c) { return isLetter (c) || c == '_' || c == ':'; }
-    static bool isNameChar (char c) { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
-
-    static int hexDigit (char c)
+    struct OpenElement
     {
-        if (isDigit (c))
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        std::string text;
+    };
+
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    // Expat may still report an event or two after being stopped; they are not part of the tree.
+    bool stopped() const { return refused || root != nullptr; }
+
+    void refuse()
+    {
+        refused = true;
+        XML_StopParser (parser, XML_FALSE);
     }
 
-    char peek (size_t ahead = 0) const { return pos + ahead < text.size() ? text[pos + ahead] : '\0'; }
-    bool startsWith (std::string_view s) const { return text.substr (pos).substr (0, s.size()) == s; }
-
-    void skipSpace()
+    // Text between elements becomes a text element, as the framework's parser makes one, unless it
+    // is only white space.
+    static void takeText (OpenElement& element)
     {
-        while (pos < text.size() && isSpace (text[pos]))
-            ++pos;
+        auto& text = element.text;
+        if (std::any_of (text.begin(), text.end(), [] (char c) { return !isXmlSpace (c); }))
+            element.children.push_back (std::unique_ptr<juce::XmlElement> (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int)text.size()))));
+        text.clear();
     }
 
-    bool skipPast (std::string_view closing, size_t openingLength)
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
-        const auto end = text.find (closing, pos + openingLength);
-        if (end == npos)
-            return false;
-        pos = end + closing.size();
-        return true;
+        auto& self = of (userData);
+        if (self.stopped())
+            return;
+        if ((int)self.openElements.size() >= maxDepth)
+            return self.refuse();
+
+        auto numAttributes = 0;
+        while (attributes[2 * numAttributes] != nullptr)
+            ++numAttributes;
+        if (numAttributes > maxAttributes)
+            return self.refuse();
+
+        if (!self.openElements.empty())
+            self.takeText (self.openElements.back());
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (auto i = 0; i < numAttributes; ++i)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
+                                   juce::String::fromUTF8 (attributes[2 * i + 1]));
+        self.openElements.push_back ({ std::move (element), {}, {} });
     }
 
-    bool name (std::string_view& result)
+    static void XMLCALL endElement (void* userData, const XML_Char*)
     {
-        const auto start = pos;
-        if (!isNameStart (peek()))
-            return false;
-        while (isNameChar (peek()))
-            ++pos;
-        result = text.substr (start, pos - start);
-        return true;
-    }
+        auto& self = of (userData);
+        if (self.stopped())
+            return;
+        auto& closing = self.openElements.back();
+        self.takeText (closing);
+        for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+            closing.element->prependChildElement (child->release());
 
-    // At '&': "&name;" or a numeric reference to a character XML allows.
-    bool reference()
-    {
-        ++pos;
-        if (peek() != '#')
+        auto element = std::move (closing.element);
+        self.openElements.pop_back();
+        if (!self.openElements.empty())
         {
-            std::string_view entity;
-            if (!name (entity) || peek() != ';')
-                return false;
-            ++pos;
-            return true;
+            self.openElements.back().children.push_back (std::move (element));
+            return;
         }
 
-        ++pos;
-        const auto hex = peek() == 'x';
-        if (hex)
-            ++pos;
-
-        const auto maxDigits = hex ? 6 : 7;
-        long code = 0;
-        auto digits = 0;
-        for (; digits < maxDigits; ++digits)
-        {
-            const auto digit = hex ? hexDigit (peek()) : (isDigit (peek()) ? peek() - '0' : -1);
-            if (digit < 0)
-                break;
-            code = code * (hex ? 16 : 10) + digit;
-            ++pos;
-        }
-        if (digits == 0 || peek() != ';')
-            return false;
-        ++pos;
-
-        const auto isSurrogate = code >= 0xd800 && code <= 0xdfff;
-        return code > 0 && code <= 0x10ffff && !isSurrogate;
+        self.root = std::move (element);
+        XML_StopParser (self.parser, XML_FALSE);
     }
 
-    bool attributeValue()
+    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
     {
-        const auto quote = peek();
-        if (quote != '"' && quote != '\'')
-            return false;
-        ++pos;
-        while (pos < text.size() && text[pos] != quote)
-        {
-            if (text[pos] == '<')
-                return false;
-            if (text[pos] == '&')
-            {
-                if (!reference())
-                    return false;
-            }
-            else
-                ++pos;
-        }
-        if (pos >= text.size())
-            return false;
-        ++pos;
-        return true;
+        auto& self = of (userData);
+        if (!self.stopped() && !self.openElements.empty())
+            self.openElements.back().text.append (text, (size_t)length);
     }
 
-    // At '<' followed by a name.
-    bool startTag (bool& isEmpty)
+    // Entities can be declared only inside a document type declaration, so refusing the
+    // declaration refuses them all, expansion bombs included.
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        ++pos;
-        std::string_view tag;
-        if (!name (tag))
-            return false;
-
-        attributeNames.clear();
-        for (;;)
-        {
-            skipSpace();
-            if (startsWith ("/>"))
-            {
-                pos += 2;
-                isEmpty = true;
-                return true;
-            }
-            if (peek() == '>')
-            {
-                ++pos;
-                isEmpty = false;
-                return true;
-            }
-
-            std::string_view attribute;
-            if (!name (attribute))
-                return false;
-            for (const auto& seen : attributeNames)
-                if (seen == attribute)
-                    return false;
-            attributeNames.push_back (attribute);
-
-            skipSpace();
-            if (peek() != '=')
-                return false;
-            ++pos;
-            skipSpace();
-            if (!attributeValue())
-                return false;
-        }
+        of (userData).refuse();
     }
 
-    // After the document element's start tag, up to its end tag. The parser takes an end tag as
-    // everything up to the next '>', whatever its name, and so does this.
-    bool content()
-    {
-        auto depth = 1;
-        while (depth > 0)
-        {
-            if (pos >= text.size())
-                return false;
-
-            const auto c = text[pos];
-            if (c == '&')
-            {
-                if (!reference())
-                    return false;
-            }
-            else if (c != '<')
-                ++pos;
-            else if (startsWith ("<!--"))
-            {
-                if (!skipPast ("-->", 4))
-                    return false;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                if (!skipPast ("]]>", 9))
-                    return false;
-            }
-            else if (startsWith ("</"))
-            {
-                if (!skipPast (">", 2))
-                    return false;
-                --depth;
-            }
-            else
-            {
-                if (!isNameStart (peek (1)))
-                    return false;
-                auto isEmpty = false;
-                if (!startTag (isEmpty))
-                    return false;
-                if (!isEmpty && ++depth > maxDepth)
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    std::string_view text;
-    size_t pos = 0;
-    std::vector<std::string_view> attributeNames;
+    XML_Parser parser = nullptr;
+    std::vector<OpenElement> openElements;
+    std::unique_ptr<juce::XmlElement> root;
+    bool refused = false;
 };
-
-bool isValidUtf8 (const char* bytes, size_t numBytes)
-{
-    return juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes);
-}
 
 // The bytes followed by zeros, as many as the longest UTF-8 sequence, so that the framework's text
 // functions stop inside the copy whatever the bytes' last sequence claims.
@@ -279,21 +153,18 @@ juce::MemoryBlock paddedCopy (const void* data, size_t numBytes)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    const std::string_view bytes{ text.toRawUTF8(), text.getNumBytesAsUTF8() };
-    if (!isValidUtf8 (bytes.data(), bytes.size()) || !WellFormedness (bytes).check())
-        return nullptr;
-    return juce::parseXML (text);
+    return parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, int numBytes)
+std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, size_t numBytes)
 {
-    if (bytes == nullptr || numBytes <= 0)
+    if (bytes == nullptr)
         return nullptr;
-    const auto copy = paddedCopy (bytes, (size_t)numBytes);
-    const auto* text = static_cast<const char*> (copy.getData());
-    if (!isValidUtf8 (text, (size_t)numBytes))
+    if (const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, numBytes)))
+        numBytes = (size_t)(zero - bytes);
+    if (numBytes == 0 || numBytes > maxBytes)
         return nullptr;
-    return parse (juce::String::fromUTF8 (text, numBytes));
+    return TreeBuilder().read (bytes, numBytes);
 }
 
 juce::String decodeText (const void* data, size_t numBytes)

@@ -6,6 +6,7 @@
 #include "Core/TapValueIds.h"
 
 #include <cmath>
+#include <vector>
 
 namespace PluginState
 {
@@ -16,30 +17,39 @@ double readValue (const juce::XmlElement& param)
     return OutsideNumber::read (param.getStringAttribute ("value"));
 }
 
-// A parameter value that is not a finite number would reach the parameter as NaN (the framework's
-// range arithmetic does not catch it), so such elements are dropped before the tree sees them. The
-// tree takes a parameter's value from any child whose "id" names it, whatever the child's tag, so
-// every child is screened, not only "PARAM" ones. The tree reads the others itself, so an overlong
-// exponent is limited in the text it gets.
-void screenParameterValues (juce::XmlElement& root)
+// The parameter tree made of the document without its "TapStates". The tree takes a parameter's
+// value from any child whose "id" names it, whatever the child's tag, so every child's "value" is
+// read here and handed to the tree as a number: the framework's own reading of the text never
+// runs. A value that is not a finite number would reach the parameter as NaN (the framework's
+// range arithmetic does not catch it), so its child is left out.
+juce::ValueTree parameterTree (const juce::XmlElement& document)
 {
-    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    const juce::Identifier valueId ("value");
+
+    auto tree = juce::ValueTree::fromXml (document);
+    std::vector<juce::ValueTree> kept;
+    for (auto child : tree)
     {
-        auto* next = child->getNextElement();
-        if (child->hasAttribute ("value"))
+        if (child.getType().toString().equalsIgnoreCase (tapStatesTag))
+            continue;
+
+        const auto& value = child.getProperty (valueId);
+        if (value.isString())
         {
-            if (!std::isfinite (readValue (*child)))
-                root.removeChildElement (child, true);
-            else
-            {
-                const auto text = child->getStringAttribute ("value");
-                const auto safe = OutsideNumber::withSafeExponent (text);
-                if (safe != text)
-                    child->setAttribute ("value", safe);
-            }
+            const auto number = OutsideNumber::read (value.toString());
+            if (!std::isfinite (number))
+                continue;
+            child.setProperty (valueId, number, nullptr);
         }
-        child = next;
+        kept.push_back (child);
     }
+
+    // Rebuilt rather than removed from one by one, which would take time in the square of the
+    // number of children.
+    tree.removeAllChildren (nullptr);
+    for (auto& child : kept)
+        tree.appendChild (child, nullptr);
+    return tree;
 }
 
 void restoreTaps (KestrovaAudioProcessor& processor, const juce::XmlElement& tapStates)
@@ -87,7 +97,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInByte
     if (length <= 0)
         return nullptr;
 
-    return OutsideXml::parseUtf8 (bytes + 8, juce::jmin (sizeInBytes - 8, (int)length));
+    return OutsideXml::parseUtf8 (bytes + 8, (size_t)juce::jmin (sizeInBytes - 8, (int)length));
 }
 
 void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInBytes)
@@ -100,9 +110,6 @@ void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInByt
         restoreTaps (processor, *tapStates);
 
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
-    xml->deleteAllChildElementsWithTagName (tapStatesTag);
-    screenParameterValues (*xml);
-
-    processor.parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    processor.parameters.replaceState (parameterTree (*xml));
 }
 } // namespace PluginState

@@ -16,7 +16,7 @@ void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData);
 // Restores what it can read; a block it cannot read changes nothing.
 void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInBytes);
 
-// The document inside a block, or nothing when the envelope is broken or its text does not parse.
-// The framework's own reader is not used: it hands text that is not valid UTF-8 to the parser.
+// The document inside a block, or nothing when the envelope is broken or its text does not parse
+// (see OutsideXml). The framework's own reader is not used: its parser is not meant for outside text.
 std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes);
 } // namespace PluginState

@@ -20,8 +20,8 @@ inline constexpr const char* paramTag = "PARAM";
 // damaged file can never hand NaN or infinity to a parameter or a tap.
 std::optional<Preset> fromXml (const juce::XmlElement& document);
 
-// Reads and parses a file; nothing when it does not parse, is refused as outside XML that the
-// framework's parser cannot take safely (see OutsideXml), or is not a preset (see fromXml).
+// Reads and parses a file; nothing when it does not parse, is refused as outside XML (see
+// OutsideXml), or is not a preset (see fromXml).
 std::optional<Preset> read (const juce::File& file);
 
 // The same for a file's text.

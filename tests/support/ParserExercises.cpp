@@ -2,6 +2,7 @@
 
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideXml.h"
+#include "Core/PluginState.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetFile.h"
 
@@ -68,7 +69,7 @@ juce::String stateBlock (const void* data, size_t size)
     processor.setStateInformation (data, (int)std::min (size, (size_t)INT_MAX));
 
     const auto saved = save (processor);
-    const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    const auto document = PluginState::readDocument (saved.getData(), (int)saved.getSize());
     if (document == nullptr)
         return "the state saved after the restore does not read back";
     const auto* taps = document->getChildByName ("TapStates");
