@@ -15,6 +15,15 @@ float finiteOrZero (float value) noexcept
 
 void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayBufferLength) noexcept
 {
+    // A tap's delay, pan gains and interpolation weights depend only on its time and pan (and the
+    // sample rate and line length), so they are worked out again only when one of those changed.
+    if (sampleRate != cookedSampleRate || delayBufferLength != cookedBufferLength)
+    {
+        cooked.fill (false);
+        cookedSampleRate = sampleRate;
+        cookedBufferLength = delayBufferLength;
+    }
+
     numActive = 0;
     for (size_t i = 0; i < taps.size(); ++i)
     {
@@ -28,6 +37,10 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         if (!voice.enabled)
             continue;
 
+        active[(size_t)numActive++] = static_cast<int> (i);
+        if (cooked[i] && tap.timeMs == cookedFrom[i].timeMs && tap.pan == cookedFrom[i].pan)
+            continue;
+
         // Limited before narrowing to float, so that no time, however large, overflows.
         const auto delay = finiteOrZero (tap.timeMs) * 0.001 * sampleRate;
         voice.delay = static_cast<float> (std::clamp (delay, 0.0, static_cast<double> (delayBufferLength - 1)));
@@ -38,6 +51,7 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         voice.gainRight = std::sin (angle);
 
         weights[i] = LagrangeDelayLine::weightsFor (voice.delay);
-        active[(size_t)numActive++] = static_cast<int> (i);
+        cookedFrom[i] = tap;
+        cooked[i] = true;
     }
 }

@@ -60,4 +60,10 @@ private:
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
     std::array<int, numTapVoices> active{};
     int numActive = 0;
+
+    // The tap values each voice's delay, gains and weights were worked out from.
+    std::array<TapSettings, numTapVoices> cookedFrom{};
+    std::array<bool, numTapVoices> cooked{};
+    double cookedSampleRate = 0.0;
+    int cookedBufferLength = 0;
 };
