@@ -172,6 +172,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     const auto crossFeed = numChannels == 2 && loop.isPingPongOn();
     const auto reverse = reverseOn;
     const auto chunkLength = safeChunkLength();
+    // Both lines advance together, so when they start a block in step they stay in step for it.
+    const auto inStep = numChannels == 2 && LagrangeDelayLine::Cursor::inStep (lines[0], lines[1]);
     auto wetPeak = 0.0f;
 
     for (int start = 0; start < numSamples; start += chunkLength)
@@ -200,14 +202,21 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             const auto m = mixes[j] = loop.nextToneMix();
 
             float delayed[2];
-            reader.read<numChannels> (lines, offset, maxDelay, delayed);
+            reader.read<numChannels> (lines, offset, maxDelay, delayed, inStep);
+
+            float tapSums[2];
+            if (inStep)
+                taps.readPair (lines[0], lines[1], tapSums[0], tapSums[1], peaks);
+            else
+                for (int c = 0; c < numChannels; ++c)
+                    tapSums[c] = taps.read (lines[(size_t)c], c, numChannels, peaks);
 
             // Spelled out per channel with constant indices, so that the two channels' work
             // interleaves and their filter states stay in registers.
             const auto step = [&] (auto channel)
             {
                 constexpr int c = decltype (channel)::value;
-                const auto tapSum = taps.read (lines[c], c, numChannels, peaks);
+                const auto tapSum = tapSums[c];
                 auto z = loop.tone (c, delayed[c], m);
                 if (reverse)
                     z = reverseGrains.process (c, z);
@@ -351,6 +360,28 @@ void EchoEngine::runOutputStageFor (float* const* io, const float* const* wet, c
     auto gain = outputGainSmoother;
     auto follower = ducker;
     const auto amount = duckAmount;
+
+    // With the ducking gains at hand and no smoother ramping (a smoother that is not ramping gives
+    // its target at every sample), every sample is the same few operations on its own values, which
+    // the compiler runs several samples at a time.
+    if (duckGains != nullptr && !mix.isSmoothing() && !dryWet.isSmoothing() && !gain.isSmoothing())
+    {
+        const auto h = mix.getTargetValue();
+        const auto g = dryWet.getTargetValue();
+        const auto G = gain.getTargetValue();
+        for (int c = 0; c < n; ++c)
+        {
+            auto* out = io[c];
+            const auto* w = wet[c];
+            const auto* v = reverb[c];
+            for (int k = 0; k < numSamples; ++k)
+            {
+                const auto x = out[k];
+                out[k] = (x + g * (duckGains[k] * (w[k] + h * (v[k] - w[k])) - x)) * G;
+            }
+        }
+        return;
+    }
 
     for (int k = 0; k < numSamples; ++k)
     {

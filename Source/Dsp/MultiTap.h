@@ -48,6 +48,27 @@ public:
         return sum;
     }
 
+    // The same for both channels of lines in step (see LagrangeDelayLine::Cursor::inStep): each tap's
+    // indices are worked out once for both. Every sum and peak is what read () gives channel by channel.
+    void readPair (const LagrangeDelayLine::Cursor& left, const LagrangeDelayLine::Cursor& right, float& leftSum,
+                   float& rightSum, Peaks& blockPeaks) const noexcept
+    {
+        auto sumL = 0.0f, sumR = 0.0f;
+        for (int i = 0; i < numActive; ++i)
+        {
+            const auto index = active[(size_t)i];
+            const auto& voice = tapVoices[(size_t)index];
+            float vL, vR;
+            LagrangeDelayLine::Cursor::readPair (left, right, weights[(size_t)index], vL, vR);
+            sumL += vL * voice.level * voice.gainLeft;
+            sumR += vR * voice.level * voice.gainRight;
+            auto& peak = blockPeaks[(size_t)index];
+            peak = std::max (std::max (peak, std::abs (vL) * voice.level), std::abs (vR) * voice.level);
+        }
+        leftSum = sumL;
+        rightSum = sumR;
+    }
+
     bool anyEnabled() const noexcept { return numActive > 0; }
 
     // The delay of the highest-numbered enabled tap: the delay a line is left with after the taps.

@@ -111,13 +111,50 @@ void NormalReverb::fillSmoothedValues (int length, bool stereo) noexcept
 template <int numLanes> void NormalReverb::runCombs (const float* input, float* const* sums, int length) noexcept
 {
     float* lines[numLanes];
-    float last[numLanes];
     for (int j = 0; j < numLanes; ++j)
     {
         auto& filter = comb[(size_t)(j / numCombs)][(size_t)(j % numCombs)];
         lines[j] = filter.buffer.data() + filter.index;
-        last[j] = combLast[(size_t)j];
     }
+
+#if defined(__GNUC__)
+    // Four combs to a vector; element-wise vector arithmetic rounds exactly as the scalar steps do.
+    typedef float Four __attribute__ ((vector_size (16)));
+    constexpr int numVectors = numLanes / 4;
+    Four last[numVectors];
+    for (int q = 0; q < numVectors; ++q)
+        for (int i = 0; i < 4; ++i)
+            last[q][i] = combLast[(size_t)(4 * q + i)];
+
+    for (int k = 0; k < length; ++k)
+    {
+        const auto damp = dampRun[(size_t)k];
+        const Four in = { input[k], input[k], input[k], input[k] };
+        const Four dampV = { damp, damp, damp, damp };
+        const auto keep = 1.0f - damp;
+        const Four keepV = { keep, keep, keep, keep };
+        const auto feedbackLevel = feedbackRun[(size_t)k];
+        const Four feedbackV = { feedbackLevel, feedbackLevel, feedbackLevel, feedbackLevel };
+
+        float out[numLanes];
+        for (int q = 0; q < numVectors; ++q)
+        {
+            const Four o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
+            auto l = (o * keepV) + (last[q] * dampV);
+            JUCE_UNDENORMALISE (l);
+            last[q] = l;
+            auto t = in + (l * feedbackV);
+            JUCE_UNDENORMALISE (t);
+            for (int i = 0; i < 4; ++i)
+            {
+                lines[4 * q + i][k] = t[i];
+                out[4 * q + i] = o[i];
+            }
+        }
+#else
+    float last[numLanes];
+    for (int j = 0; j < numLanes; ++j)
+        last[j] = combLast[(size_t)j];
 
     for (int k = 0; k < length; ++k)
     {
@@ -126,22 +163,18 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
         const auto keep = 1.0f - damp;
         const auto feedbackLevel = feedbackRun[(size_t)k];
 
-        float out[numLanes], written[numLanes];
-        for (int j = 0; j < numLanes; ++j)
-            out[j] = lines[j][k];
-
+        float out[numLanes];
         for (int j = 0; j < numLanes; ++j)
         {
+            out[j] = lines[j][k];
             auto l = (out[j] * keep) + (last[j] * damp);
             JUCE_UNDENORMALISE (l);
             last[j] = l;
             auto t = in + (l * feedbackLevel);
             JUCE_UNDENORMALISE (t);
-            written[j] = t;
+            lines[j][k] = t;
         }
-
-        for (int j = 0; j < numLanes; ++j)
-            lines[j][k] = written[j];
+#endif
 
         for (int c = 0; c < numLanes / numCombs; ++c)
         {
@@ -152,8 +185,14 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
         }
     }
 
+#if defined(__GNUC__)
+    for (int q = 0; q < numVectors; ++q)
+        for (int i = 0; i < 4; ++i)
+            combLast[(size_t)(4 * q + i)] = last[q][i];
+#else
     for (int j = 0; j < numLanes; ++j)
         combLast[(size_t)j] = last[j];
+#endif
 }
 
 // A channel's allpasses in series over a run. An allpass reads what it wrote a whole delay earlier,
