@@ -11,7 +11,8 @@
 //
 // A run is a given length of audio through one instance. The runs are interleaved (A B A B ... for
 // every setting in turn, the pairs one after another), so that a neighbour's load on a shared machine
-// spreads over all contenders instead of spoiling one; the fastest run and the median are reported.
+// spreads over all contenders instead of spoiling one; the fastest run and the median are reported,
+// in the processing thread's CPU time.
 // Google Benchmark does not fit this shape (two plug-ins alternating within one measurement), so this
 // is a plain program. It prints figures and judges nothing.
 //
@@ -22,9 +23,9 @@
 #include "Core/ParameterIDs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -60,28 +61,34 @@ juce::AudioBuffer<float> makeSource()
     return source;
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + 1.0e-9 * (double)now.tv_nsec;
+}
+
 class Runner
 {
 public:
     Runner() : source (makeSource()), io (2, blockSize) {}
 
-    // Processes the given number of blocks and returns the seconds spent inside processBlock.
+    // Processes the given number of blocks and returns the processing thread's CPU seconds for them.
+    // CPU time rather than wall time: on a shared machine a run that is preempted would otherwise be
+    // charged for its neighbours' work; on a quiet machine the two agree. Copying the input into the
+    // block costs the same for every contender and is a small fraction of a percent of a run.
     double run (juce::AudioPluginInstance& instance, int numBlocks)
     {
-        using Clock = std::chrono::steady_clock;
-        Clock::duration spent{};
+        const auto start = threadCpuSeconds();
         for (int b = 0; b < numBlocks; ++b)
         {
             for (int c = 0; c < 2; ++c)
                 io.copyFrom (c, 0, source, c, position, blockSize);
             position = (position + blockSize) % source.getNumSamples();
             midi.clear();
-
-            const auto start = Clock::now();
             instance.processBlock (io, midi);
-            spent += Clock::now() - start;
         }
-        return std::chrono::duration<double> (spent).count();
+        return threadCpuSeconds() - start;
     }
 
     float outputLevel() const { return std::max (io.getRMSLevel (0, 0, blockSize), io.getRMSLevel (1, 0, blockSize)); }
@@ -241,7 +248,7 @@ int main (int argc, char** argv)
                  blockSize, pairs, framesPerRun / sampleRate);
     std::printf ("  %-40s %9s %9s %10s %10s %9s %9s   %s\n", "", "fastest", "median", "realtime", "realtime",
                  "ns/frame", "ns/frame", "output");
-    std::printf ("  %-40s %9s %9s %10s %10s %9s %9s   %s\n", "", "ms/run", "ms/run", "x fastest", "x median", "fastest",
+    std::printf ("  %-40s %9s %9s %10s %10s %9s %9s   %s\n", "", "CPU ms", "CPU ms", "x fastest", "x median", "fastest",
                  "median", "RMS");
     for (const auto& s : settings)
     {
