@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping what is already there.
 # With --windows, also what the Windows cross build and its Wine test need; with --fuzz, what the
-# parser fuzzers need.
+# parser fuzzers need; with --bench, the peer plug-ins the host-level benchmark measures against.
 set -euo pipefail
 
 packages=(
@@ -27,8 +27,12 @@ for option in "$@"; do
     --fuzz)
       packages+=(clang-14 libclang-rt-14-dev)
       ;;
+    # The host-level A/B benchmark (bench/host-ab.sh): Debian's LV2 delay and reverb as the peers.
+    --bench)
+      packages+=(calf-plugins)
+      ;;
     *)
-      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz)" >&2
+      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz, --bench)" >&2
       exit 2
       ;;
   esac

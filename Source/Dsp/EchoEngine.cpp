@@ -21,10 +21,7 @@ void replaceNonFiniteBySilence (juce::AudioBuffer<float>& buffer) noexcept
 }
 } // namespace
 
-EchoEngine::EchoEngine()
-{
-    normalReverb.setEnabled (true);
-}
+EchoEngine::EchoEngine() = default;
 
 void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -40,7 +37,7 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
     mainDelay.prepare (sampleRateHz);
     meters.prepare (sampleRateHz);
 
-    normalReverb.prepare (spec);
+    normalReverb.setSampleRate (sampleRateHz);
     normalReverb.reset();
     springReverb.prepare (sampleRateHz);
 
@@ -48,6 +45,7 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const auto maxBlock = static_cast<int> (spec.maximumBlockSize);
     wetBuffer.setSize (numChannels, maxBlock);
     reverbBuffer.setSize (numChannels, maxBlock);
+    duckGainBuffer.setSize (1, maxBlock);
 
     for (auto* smoother : { &outputGainSmoother, &dryWetSmoother, &reverbMixSmoother, &springMixSmoother })
         smoother->reset (sampleRateHz, 0.02);
@@ -72,16 +70,25 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings
     // Grows only for a block longer than any before; otherwise the memory is reused.
     wetBuffer.setSize (numChannels, numSamples, false, false, true);
     reverbBuffer.setSize (numChannels, numSamples, false, false, true);
+    duckGainBuffer.setSize (1, numSamples, false, false, true);
+
+    // The ducking follower depends on the input alone. Its recursion is a chain of dependent
+    // operations at every sample, so it runs inside the per-sample loop, whose own chains (the tone
+    // filters') leave room for it, rather than holding up the output stage; when the loop does not
+    // see every channel of the input (more than two, or frozen) the output stage runs it.
+    const auto loopRunsDucker = !freezeOn && numChannels <= 2;
+    auto* duckGains = loopRunsDucker ? duckGainBuffer.getWritePointer (0) : nullptr;
 
     multiTap.clearPeaks();
-    const auto wetPeak = freezeOn ? runFrozen (numProcessed, numSamples) : runLoop (buffer, numProcessed, numSamples);
+    const auto wetPeak =
+        freezeOn ? runFrozen (numProcessed, numSamples) : runLoop (buffer, numProcessed, numSamples, duckGains);
     for (int c = numProcessed; c < numChannels; ++c)
         wetBuffer.clear (c, 0, numSamples);
 
     meters.update (multiTap.peaks, wetPeak, numSamples);
 
     runReverb (settings.reverbOn, settings.springMode);
-    runOutputStage (buffer, settings.springMode, settings.reverbOn);
+    runOutputStage (buffer, settings.springMode, settings.reverbOn, duckGains);
 }
 
 void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& taps) noexcept
@@ -100,7 +107,7 @@ void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& t
 
     multiTap.update (taps, sampleRateHz, delayBufferLength);
 
-    juce::dsp::Reverb::Parameters reverbParameters;
+    NormalReverb::Parameters reverbParameters;
     reverbParameters.roomSize = s.reverbSize;
     reverbParameters.damping = s.reverbDamp;
     reverbParameters.wetLevel = 1.0f;
@@ -116,7 +123,8 @@ void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& t
     outputGainSmoother.setTargetValue (s.outputGain);
 }
 
-float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept
+float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples,
+                           float* duckGains) noexcept
 {
     const auto unmodulated = wowFlutter.isSilent();
     const auto maxDelay = static_cast<float> (delayBufferLength - 1);
@@ -124,7 +132,8 @@ float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannel
 
     const auto* const* in = input.getArrayOfReadPointers();
     auto* const* wet = wetBuffer.getArrayOfWritePointers();
-    const auto wetPeak = numChannels == 2 ? runLoopFor<2> (in, wet, numSamples) : runLoopFor<1> (in, wet, numSamples);
+    const auto wetPeak = numChannels == 2 ? runLoopFor<2> (in, wet, numSamples, duckGains)
+                                          : runLoopFor<1> (in, wet, numSamples, duckGains);
 
     // A read leaves its delay on the line, and freeze loops at the last one: the main read's, or
     // that of the highest-numbered enabled tap, as taps are read after it.
@@ -145,7 +154,7 @@ float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannel
 // would compute, while the drive, the longest chain of dependent operations in the loop, no longer
 // holds up the next sample.
 template <int numChannels>
-float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int numSamples) noexcept
+float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int numSamples, float* duckGains) noexcept
 {
     // The loop works on local copies of its state, which the compiler can keep in registers instead
     // of reloading them after every store into the audio buffers; they are handed back at the end.
@@ -154,6 +163,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     auto wow = wowFlutter;
     const auto taps = multiTap;
     auto peaks = multiTap.peaks;
+    auto follower = ducker;
+    const auto amount = duckAmount;
     std::array<LagrangeDelayLine::Cursor, 2> lines{ delayLines[0].getCursor(), delayLines[1].getCursor() };
 
     const auto maxDelay = static_cast<float> (delayBufferLength - 1);
@@ -161,6 +172,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     const auto crossFeed = numChannels == 2 && loop.isPingPongOn();
     const auto reverse = reverseOn;
     const auto chunkLength = safeChunkLength();
+    // Both lines advance together, so when they start a block in step they stay in step for it.
+    const auto inStep = numChannels == 2 && LagrangeDelayLine::Cursor::inStep (lines[0], lines[1]);
     auto wetPeak = 0.0f;
 
     for (int start = 0; start < numSamples; start += chunkLength)
@@ -177,18 +190,33 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             else
                 offset = wow.nextOffset();
 
+            if (duckGains != nullptr)
+            {
+                auto inputPeak = 0.0f;
+                for (int c = 0; c < numChannels; ++c)
+                    inputPeak = std::max (inputPeak, std::abs (in[c][k]));
+                duckGains[k] = follower.process (inputPeak, amount);
+            }
+
             gains[j] = loop.nextFeedbackGain();
             const auto m = mixes[j] = loop.nextToneMix();
 
             float delayed[2];
-            reader.read<numChannels> (lines, offset, maxDelay, delayed);
+            reader.read<numChannels> (lines, offset, maxDelay, delayed, inStep);
+
+            float tapSums[2];
+            if (inStep)
+                taps.readPair (lines[0], lines[1], tapSums[0], tapSums[1], peaks);
+            else
+                for (int c = 0; c < numChannels; ++c)
+                    tapSums[c] = taps.read (lines[(size_t)c], c, numChannels, peaks);
 
             // Spelled out per channel with constant indices, so that the two channels' work
             // interleaves and their filter states stay in registers.
             const auto step = [&] (auto channel)
             {
                 constexpr int c = decltype (channel)::value;
-                const auto tapSum = taps.read (lines[c], c, numChannels, peaks);
+                const auto tapSum = tapSums[c];
                 auto z = loop.tone (c, delayed[c], m);
                 if (reverse)
                     z = reverseGrains.process (c, z);
@@ -222,6 +250,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     mainDelay = reader;
     wowFlutter = wow;
     multiTap.peaks = peaks;
+    if (duckGains != nullptr)
+        ducker = follower;
     for (int c = 0; c < numChannels; ++c)
         delayLines[(size_t)c].setCursor (lines[(size_t)c]);
     return wetPeak;
@@ -281,18 +311,25 @@ void EchoEngine::runReverb (bool reverbOn, bool springMode) noexcept
 
     reverbBuffer.makeCopyOf (wetBuffer, true);
 
+    // The Normal engine runs on one or two channels; with any other count the copy of the echo
+    // stays, as the framework's reverb leaves it.
     if (springMode)
     {
         springReverb.process (wetBuffer, reverbBuffer);
     }
-    else
+    else if (reverbBuffer.getNumChannels() == 2)
     {
-        juce::dsp::AudioBlock<float> block (reverbBuffer);
-        normalReverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+        normalReverb.processStereo (reverbBuffer.getWritePointer (0), reverbBuffer.getWritePointer (1),
+                                    reverbBuffer.getNumSamples());
+    }
+    else if (reverbBuffer.getNumChannels() == 1)
+    {
+        normalReverb.processMono (reverbBuffer.getWritePointer (0), reverbBuffer.getNumSamples());
     }
 }
 
-void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn) noexcept
+void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn,
+                                 const float* duckGains) noexcept
 {
     auto& mixSmoother = springMode ? springMixSmoother : reverbMixSmoother;
     const auto& reverbSource = reverbOn ? reverbBuffer : wetBuffer;
@@ -303,18 +340,19 @@ void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMo
     const auto numSamples = buffer.getNumSamples();
 
     if (numChannels == 2)
-        runOutputStageFor<2> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+        runOutputStageFor<2> (io, wet, reverb, numChannels, numSamples, mixSmoother, duckGains);
     else if (numChannels == 1)
-        runOutputStageFor<1> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+        runOutputStageFor<1> (io, wet, reverb, numChannels, numSamples, mixSmoother, duckGains);
     else
-        runOutputStageFor<0> (io, wet, reverb, numChannels, numSamples, mixSmoother);
+        runOutputStageFor<0> (io, wet, reverb, numChannels, numSamples, mixSmoother, duckGains);
 }
 
 // Dry/wet, reverb mix, ducking and output gain. A fixed channel count (0: as given) lets the
 // channels' work be spelled out; the smoothers and the follower run on local copies for the block.
 template <int fixedChannels>
 void EchoEngine::runOutputStageFor (float* const* io, const float* const* wet, const float* const* reverb,
-                                    int numChannels, int numSamples, juce::SmoothedValue<float>& mixSmoother) noexcept
+                                    int numChannels, int numSamples, juce::SmoothedValue<float>& mixSmoother,
+                                    const float* duckGains) noexcept
 {
     const auto n = fixedChannels > 0 ? fixedChannels : numChannels;
     auto mix = mixSmoother;
@@ -323,16 +361,46 @@ void EchoEngine::runOutputStageFor (float* const* io, const float* const* wet, c
     auto follower = ducker;
     const auto amount = duckAmount;
 
+    // With the ducking gains at hand and no smoother ramping (a smoother that is not ramping gives
+    // its target at every sample), every sample is the same few operations on its own values, which
+    // the compiler runs several samples at a time.
+    if (duckGains != nullptr && !mix.isSmoothing() && !dryWet.isSmoothing() && !gain.isSmoothing())
+    {
+        const auto h = mix.getTargetValue();
+        const auto g = dryWet.getTargetValue();
+        const auto G = gain.getTargetValue();
+        for (int c = 0; c < n; ++c)
+        {
+            auto* out = io[c];
+            const auto* w = wet[c];
+            const auto* v = reverb[c];
+            for (int k = 0; k < numSamples; ++k)
+            {
+                const auto x = out[k];
+                out[k] = (x + g * (duckGains[k] * (w[k] + h * (v[k] - w[k])) - x)) * G;
+            }
+        }
+        return;
+    }
+
     for (int k = 0; k < numSamples; ++k)
     {
         const auto h = mix.getNextValue();
         const auto g = dryWet.getNextValue();
         const auto G = gain.getNextValue();
 
-        auto inputPeak = 0.0f;
-        for (int c = 0; c < n; ++c)
-            inputPeak = std::max (inputPeak, std::abs (io[c][k]));
-        const auto u = follower.process (inputPeak, amount);
+        auto u = 0.0f;
+        if (duckGains != nullptr)
+        {
+            u = duckGains[k];
+        }
+        else
+        {
+            auto inputPeak = 0.0f;
+            for (int c = 0; c < n; ++c)
+                inputPeak = std::max (inputPeak, std::abs (io[c][k]));
+            u = follower.process (inputPeak, amount);
+        }
 
         for (int c = 0; c < n; ++c)
         {

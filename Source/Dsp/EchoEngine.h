@@ -7,6 +7,7 @@
 #include "Dsp/LevelMeters.h"
 #include "Dsp/MainDelayReader.h"
 #include "Dsp/MultiTap.h"
+#include "Dsp/NormalReverb.h"
 #include "Dsp/ReverseGrains.h"
 #include "Dsp/SpringReverb.h"
 #include "Dsp/WowFlutter.h"
@@ -40,15 +41,17 @@ public:
 
 private:
     void applySettings (const EngineSettings& settings, const TapSettingsSet& taps) noexcept;
-    float runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept;
-    template <int numChannels> float runLoopFor (const float* const* in, float* const* wet, int numSamples) noexcept;
+    float runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, float* duckGains) noexcept;
+    template <int numChannels>
+    float runLoopFor (const float* const* in, float* const* wet, int numSamples, float* duckGains) noexcept;
     int safeChunkLength() const noexcept;
     float runFrozen (int numChannels, int numSamples) noexcept;
     void runReverb (bool reverbOn, bool springMode) noexcept;
-    void runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn) noexcept;
+    void runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn,
+                         const float* duckGains) noexcept;
     template <int fixedChannels>
     void runOutputStageFor (float* const* io, const float* const* wet, const float* const* reverb, int numChannels,
-                            int numSamples, juce::SmoothedValue<float>& mixSmoother) noexcept;
+                            int numSamples, juce::SmoothedValue<float>& mixSmoother, const float* duckGains) noexcept;
 
     static constexpr int maxChunkLength = 32;
 
@@ -66,10 +69,13 @@ private:
     MultiTap multiTap;
     LevelMeters meters;
 
-    juce::dsp::Reverb normalReverb;
+    NormalReverb normalReverb;
     SpringReverb springReverb;
 
     juce::AudioBuffer<float> wetBuffer, reverbBuffer;
+
+    // The ducking gain of every sample of the block, when the per-sample loop worked it out.
+    juce::AudioBuffer<float> duckGainBuffer;
 
     juce::SmoothedValue<float> outputGainSmoother{ 1.0f };
     juce::SmoothedValue<float> dryWetSmoother{ 0.35f };

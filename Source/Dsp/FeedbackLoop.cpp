@@ -18,6 +18,7 @@ void FeedbackLoop::prepare (double newSampleRate)
         notch.reset();
     setToneFilterCutoff();
     notchCoefficients = makeLoopNotchCoefficients (toneCutoffHz, sampleRate);
+    coefficientsCutoffHz = toneCutoffHz;
 
     feedbackSmoother.reset (sampleRate, 0.02);
     toneMixSmoother.reset (sampleRate, 0.02);
@@ -28,13 +29,23 @@ void FeedbackLoop::setSettings (const FeedbackSettings& s) noexcept
 {
     feedbackSmoother.setTargetValue (s.feedback);
 
+    // Both filters' coefficients depend on the cutoff and the sample rate only, and the drive curve on
+    // the drive only: worked out again when they change, not every block (the tangents and tanh cost
+    // more than the rest of the block's settings together).
     toneCutoffHz = s.toneHz;
-    setToneFilterCutoff();
-    notchCoefficients = makeLoopNotchCoefficients (toneCutoffHz, sampleRate);
+    if (!(toneCutoffHz == coefficientsCutoffHz))
+    {
+        setToneFilterCutoff();
+        notchCoefficients = makeLoopNotchCoefficients (toneCutoffHz, sampleRate);
+        coefficientsCutoffHz = toneCutoffHz;
+    }
 
-    driveAmount = s.drive;
-    driveK = 1.0f + 4.0f * driveAmount * driveAmount;
-    tanhOfDriveK = std::tanh (driveK);
+    if (!(s.drive == driveAmount))
+    {
+        driveAmount = s.drive;
+        driveK = 1.0f + 4.0f * driveAmount * driveAmount;
+        tanhOfDriveK = std::tanh (driveK);
+    }
     pingPongOn = s.pingPong;
 
     filterTypeIndex = std::clamp (s.filterType, 0, notchType);

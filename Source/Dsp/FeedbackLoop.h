@@ -95,5 +95,6 @@ private:
     void setToneFilterCutoff() noexcept;
 
     double sampleRate = 44100.0;
+    float coefficientsCutoffHz = -1.0f; // the cutoff the filters' coefficients were made for; none yet
     float driveK = 1.0f, tanhOfDriveK = std::tanh (1.0f);
 };

@@ -25,6 +25,12 @@ public:
 
     // The ring's storage and positions. The per-sample loop works on a copy held in local variables,
     // so the positions can stay in registers for a whole block, and hands it back afterwards.
+    // The four ring positions a read interpolates between.
+    struct Indices
+    {
+        int i1, i2, i3, i4;
+    };
+
     struct Cursor
     {
         float* samples = nullptr;
@@ -32,7 +38,22 @@ public:
         int writePos = 0, readPos = 0;
 
         // Reads with the given weights at the read position.
-        float read (const Read& weights) const noexcept;
+        float read (const Read& weights) const noexcept { return interpolate (samples, indicesFor (weights), weights); }
+
+        // Reads two lines whose positions are in step (same ring size, same read position) with the
+        // same weights, working out the indices once for both; each value is what read () gives.
+        static void readPair (const Cursor& a, const Cursor& b, const Read& weights, float& fromA,
+                              float& fromB) noexcept
+        {
+            const auto indices = a.indicesFor (weights);
+            fromA = interpolate (a.samples, indices, weights);
+            fromB = interpolate (b.samples, indices, weights);
+        }
+
+        static bool inStep (const Cursor& a, const Cursor& b) noexcept
+        {
+            return a.readPos == b.readPos && a.totalSize == b.totalSize;
+        }
 
         // Moves the read position one sample on.
         void advance() noexcept
@@ -47,6 +68,9 @@ public:
             if (--writePos < 0)
                 writePos += totalSize;
         }
+
+        Indices indicesFor (const Read& weights) const noexcept;
+        static float interpolate (const float* samples, const Indices& indices, const Read& weights) noexcept;
     };
 
     LagrangeDelayLine() = default;
@@ -125,7 +149,7 @@ inline void LagrangeDelayLine::setDelay (float delayInSamples) noexcept
     current = weightsFor (delay);
 }
 
-inline float LagrangeDelayLine::Cursor::read (const Read& w) const noexcept
+inline LagrangeDelayLine::Indices LagrangeDelayLine::Cursor::indicesFor (const Read& w) const noexcept
 {
     auto index1 = readPos + w.delayInt;
     auto index2 = index1 + 1;
@@ -143,11 +167,15 @@ inline float LagrangeDelayLine::Cursor::read (const Read& w) const noexcept
             index3 -= totalSize;
         index4 -= totalSize;
     }
+    return { index1, index2, index3, index4 };
+}
 
-    const auto value1 = samples[index1];
-    const auto value2 = samples[index2];
-    const auto value3 = samples[index3];
-    const auto value4 = samples[index4];
+inline float LagrangeDelayLine::Cursor::interpolate (const float* samples, const Indices& i, const Read& w) noexcept
+{
+    const auto value1 = samples[i.i1];
+    const auto value2 = samples[i.i2];
+    const auto value3 = samples[i.i3];
+    const auto value4 = samples[i.i4];
     return value1 * w.c1 + w.delayFrac * (value2 * w.c2 + value3 * w.c3 + value4 * w.c4);
 }
 

@@ -8,13 +8,20 @@ void LevelMeters::prepare (double sampleRate)
     attackBase = static_cast<float> (std::exp (-1.0 / (sampleRate * static_cast<double> (0.005f))));
     releaseBase = static_cast<float> (std::exp (-1.0 / (sampleRate * 0.25)));
     tapEnvelopes.fill (0.0f);
+    coefficientsBlockLength = -1;
 }
 
 void LevelMeters::update (const std::array<float, numTaps>& tapPeaks, float wetPeak, int numSamples) noexcept
 {
-    const auto n = static_cast<float> (numSamples);
-    const auto a = std::pow (attackBase, n);
-    const auto r = std::pow (releaseBase, n);
+    // Hosts mostly keep one block length, so the powers are worked out again only when it changes.
+    if (numSamples != coefficientsBlockLength)
+    {
+        const auto n = static_cast<float> (numSamples);
+        attackPower = std::pow (attackBase, n);
+        releasePower = std::pow (releaseBase, n);
+        coefficientsBlockLength = numSamples;
+    }
+    const auto a = attackPower, r = releasePower;
 
     const auto follow = [a, r] (float& e, float p)
     {

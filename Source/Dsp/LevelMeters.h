@@ -25,4 +25,6 @@ private:
     static float clampToUnit (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
     float attackBase = 0.0f, releaseBase = 0.0f;
+    int coefficientsBlockLength = -1; // the block length the powers below are for; none yet
+    float attackPower = 1.0f, releasePower = 1.0f;
 };

@@ -34,8 +34,10 @@ public:
     // Once per sample, before anything is written: the delayed sample of each line, with the
     // modulation offset added to every read position; advances each line's read position by one.
     // Both channels read at the same delays.
+    // When the two lines are in step (see LagrangeDelayLine::Cursor::inStep) their reads share the
+    // index arithmetic.
     template <int numChannels, typename Lines>
-    void read (Lines& lines, float offset, float maxDelay, float* delayed) noexcept
+    void read (Lines& lines, float offset, float maxDelay, float* delayed, bool inStep) noexcept
     {
         if (timeMode == fade)
         {
@@ -46,13 +48,13 @@ public:
                 lastReadDelay = clampDelay (fadeToDelay + offset, maxDelay);
                 toWeights = LagrangeDelayLine::weightsFor (lastReadDelay);
             }
+            float fromSample[2], toSample[2];
+            readAll<numChannels> (lines, fromWeights, fromSample, inStep);
+            readAll<numChannels> (lines, toWeights, toSample, inStep);
             for (int c = 0; c < numChannels; ++c)
             {
-                auto& line = lines[(size_t)c];
-                const auto fromSample = line.read (fromWeights);
-                const auto toSample = line.read (toWeights);
-                line.advance();
-                delayed[c] = fromSample + (toSample - fromSample) * x;
+                lines[(size_t)c].advance();
+                delayed[c] = fromSample[c] + (toSample[c] - fromSample[c]) * x;
             }
         }
         else
@@ -62,12 +64,9 @@ public:
                 lastReadDelay = clampDelay (delaySmoother.getNextValue() + offset, maxDelay);
                 toWeights = LagrangeDelayLine::weightsFor (lastReadDelay);
             }
+            readAll<numChannels> (lines, toWeights, delayed, inStep);
             for (int c = 0; c < numChannels; ++c)
-            {
-                auto& line = lines[(size_t)c];
-                delayed[c] = line.read (toWeights);
-                line.advance();
-            }
+                lines[(size_t)c].advance();
         }
     }
 
@@ -81,6 +80,16 @@ public:
     float glideMs = 30.0f;
 
 private:
+    template <int numChannels, typename Lines>
+    static void readAll (const Lines& lines, const LagrangeDelayLine::Read& weights, float* out, bool inStep) noexcept
+    {
+        if (numChannels == 2 && inStep)
+            LagrangeDelayLine::Cursor::readPair (lines[0], lines[1], weights, out[0], out[1]);
+        else
+            for (int c = 0; c < numChannels; ++c)
+                out[c] = lines[(size_t)c].read (weights);
+    }
+
     static float clampDelay (float d, float maxDelay) noexcept
     {
         return d < 0.0f ? 0.0f : (maxDelay < d ? maxDelay : d);

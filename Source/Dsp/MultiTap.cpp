@@ -15,6 +15,15 @@ float finiteOrZero (float value) noexcept
 
 void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayBufferLength) noexcept
 {
+    // A tap's delay, pan gains and interpolation weights depend only on its time and pan (and the
+    // sample rate and line length), so they are worked out again only when one of those changed.
+    if (sampleRate != cookedSampleRate || delayBufferLength != cookedBufferLength)
+    {
+        cooked.fill (false);
+        cookedSampleRate = sampleRate;
+        cookedBufferLength = delayBufferLength;
+    }
+
     numActive = 0;
     for (size_t i = 0; i < taps.size(); ++i)
     {
@@ -28,16 +37,29 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         if (!voice.enabled)
             continue;
 
-        // Limited before narrowing to float, so that no time, however large, overflows.
-        const auto delay = finiteOrZero (tap.timeMs) * 0.001 * sampleRate;
-        voice.delay = static_cast<float> (std::clamp (delay, 0.0, static_cast<double> (delayBufferLength - 1)));
+        if (!(cooked[i] && tap.timeMs == cookedFrom[i].timeMs && tap.pan == cookedFrom[i].pan))
+            cook (i, tap, sampleRate, delayBufferLength);
 
-        const auto angle =
-            (std::clamp (finiteOrZero (tap.pan), -1.0f, 1.0f) + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
-        voice.gainLeft = std::cos (angle);
-        voice.gainRight = std::sin (angle);
-
-        weights[i] = LagrangeDelayLine::weightsFor (voice.delay);
-        active[(size_t)numActive++] = static_cast<int> (i);
+        activeTaps[(size_t)numActive++] = { weights[i], voice.level, voice.gainLeft, voice.gainRight,
+                                            static_cast<int> (i) };
     }
+}
+
+// A tap's delay, pan gains and interpolation weights from its time and pan.
+void MultiTap::cook (size_t i, const TapSettings& tap, double sampleRate, int delayBufferLength) noexcept
+{
+    auto& voice = tapVoices[i];
+
+    // Limited before narrowing to float, so that no time, however large, overflows.
+    const auto delay = finiteOrZero (tap.timeMs) * 0.001 * sampleRate;
+    voice.delay = static_cast<float> (std::clamp (delay, 0.0, static_cast<double> (delayBufferLength - 1)));
+
+    const auto angle =
+        (std::clamp (finiteOrZero (tap.pan), -1.0f, 1.0f) + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
+    voice.gainLeft = std::cos (angle);
+    voice.gainRight = std::sin (angle);
+
+    weights[i] = LagrangeDelayLine::weightsFor (voice.delay);
+    cookedFrom[i] = tap;
+    cooked[i] = true;
 }

@@ -38,26 +38,63 @@ public:
         auto sum = 0.0f;
         for (int i = 0; i < numActive; ++i)
         {
-            const auto index = active[(size_t)i];
-            const auto& voice = tapVoices[(size_t)index];
-            const auto v = line.read (weights[(size_t)index]);
-            const auto g = numProcessedChannels == 1 ? 1.0f : (channel == 0 ? voice.gainLeft : voice.gainRight);
-            sum += v * voice.level * g;
-            blockPeaks[(size_t)index] = std::max (blockPeaks[(size_t)index], std::abs (v) * voice.level);
+            const auto& tap = activeTaps[(size_t)i];
+            const auto v = line.read (tap.weights);
+            const auto g = numProcessedChannels == 1 ? 1.0f : (channel == 0 ? tap.gainLeft : tap.gainRight);
+            sum += v * tap.level * g;
+            blockPeaks[(size_t)tap.index] = std::max (blockPeaks[(size_t)tap.index], std::abs (v) * tap.level);
         }
         return sum;
+    }
+
+    // The same for both channels of lines in step (see LagrangeDelayLine::Cursor::inStep): each tap's
+    // indices are worked out once for both. Every sum and peak is what read () gives channel by channel
+    // (the level is not negative, so the larger of two magnitudes times the level is the larger of the
+    // two products, rounding included).
+    void readPair (const LagrangeDelayLine::Cursor& left, const LagrangeDelayLine::Cursor& right, float& leftSum,
+                   float& rightSum, Peaks& blockPeaks) const noexcept
+    {
+        auto sumL = 0.0f, sumR = 0.0f;
+        for (int i = 0; i < numActive; ++i)
+        {
+            const auto& tap = activeTaps[(size_t)i];
+            float vL, vR;
+            LagrangeDelayLine::Cursor::readPair (left, right, tap.weights, vL, vR);
+            sumL += vL * tap.level * tap.gainLeft;
+            sumR += vR * tap.level * tap.gainRight;
+            auto& peak = blockPeaks[(size_t)tap.index];
+            peak = std::max (peak, std::max (std::abs (vL), std::abs (vR)) * tap.level);
+        }
+        leftSum = sumL;
+        rightSum = sumR;
     }
 
     bool anyEnabled() const noexcept { return numActive > 0; }
 
     // The delay of the highest-numbered enabled tap: the delay a line is left with after the taps.
-    float lastEnabledDelay() const noexcept { return tapVoices[(size_t)active[(size_t)numActive - 1]].delay; }
+    float lastEnabledDelay() const noexcept { return tapVoices[(size_t)activeTaps[(size_t)numActive - 1].index].delay; }
 
     std::array<TapVoice, numTapVoices> tapVoices;
     Peaks peaks{};
 
 private:
+    void cook (size_t index, const TapSettings& tap, double sampleRate, int delayBufferLength) noexcept;
+
+    // What the per-sample reads need of each enabled tap, in tap order, side by side.
+    struct ActiveTap
+    {
+        LagrangeDelayLine::Read weights;
+        float level, gainLeft, gainRight;
+        int index;
+    };
+
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
-    std::array<int, numTapVoices> active{};
+    std::array<ActiveTap, numTapVoices> activeTaps{};
     int numActive = 0;
+
+    // The tap values each voice's delay, gains and weights were worked out from.
+    std::array<TapSettings, numTapVoices> cookedFrom{};
+    std::array<bool, numTapVoices> cooked{};
+    double cookedSampleRate = 0.0;
+    int cookedBufferLength = 0;
 };

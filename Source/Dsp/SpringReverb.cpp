@@ -43,6 +43,58 @@ void SpringReverb::setSettings (int chainCount, float tension) noexcept
     }
 }
 
+namespace
+{
+constexpr int maxRunLength = 64;
+
+// The longest run from here, up to the given length, in which a line's read and write positions
+// stay clear of the ring's end, and no read reaches a sample written within the run (a read D
+// samples back sees a write of the same run only when the run is longer than D).
+int runLengthFor (const IntegerDelayLine::Cursor& line, int length) noexcept
+{
+    auto readIndex = line.readPos + line.delayInt;
+    if (readIndex >= line.totalSize)
+        readIndex -= line.totalSize;
+    length = std::min ({ length, readIndex + 1, line.writePos + 1 });
+    return line.delayInt >= 1 ? std::min (length, line.delayInt) : length;
+}
+
+// Where a run's reads and writes start; both go one sample down the ring per sample.
+float* readStart (const IntegerDelayLine::Cursor& line) noexcept
+{
+    auto readIndex = line.readPos + line.delayInt;
+    if (readIndex >= line.totalSize)
+        readIndex -= line.totalSize;
+    return line.samples + readIndex;
+}
+
+void advance (IntegerDelayLine::Cursor& line, int length) noexcept
+{
+    line.readPos -= length;
+    if (line.readPos < 0)
+        line.readPos += line.totalSize;
+    line.writePos -= length;
+    if (line.writePos < 0)
+        line.writePos += line.totalSize;
+}
+
+// One allpass stage over a run: each sample is read, filtered and written exactly as one pop and
+// one push would, and no read of the run depends on a write of it, so the stage runs through the run
+// before the next stage starts.
+void allpassRun (IntegerDelayLine::Cursor& line, float g, const float* in, float* out, int length) noexcept
+{
+    const auto* read = readStart (line);
+    auto* write = line.samples + line.writePos;
+    for (int k = 0; k < length; ++k)
+    {
+        const auto v = read[-k];
+        const auto y = v - g * in[k];
+        write[-k] = in[k] + g * y;
+        out[k] = y;
+    }
+}
+} // namespace
+
 void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
     const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
@@ -50,6 +102,8 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
 
     // Each chain, and each channel of it, has lines of its own, so one chain runs over a whole channel
     // before the next; the output collects the tank outputs in chain order, as a per-sample sum would.
+    // Within a chain the samples go in runs in which every line reads and writes consecutive
+    // positions and no read depends on a write of the run: each stage then filters a whole run.
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* x = input.getReadPointer (c);
@@ -66,22 +120,31 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
             auto line2 = a2.line[(size_t)c].getCursor();
             auto line3 = a3.line[(size_t)c].getCursor();
             auto tank = chain.tank[(size_t)c].getCursor();
-            const auto g1 = a1.g, g2 = a2.g, g3 = a3.g;
 
-            const auto allpass = [] (IntegerDelayLine::Cursor& line, float g, float in)
+            for (int start = 0; start < numSamples;)
             {
-                const auto v = line.pop();
-                const auto y = v - g * in;
-                line.push (in + g * y);
-                return y;
-            };
+                auto length = std::min (numSamples - start, maxRunLength);
+                for (const auto* line : { &line1, &line2, &line3, &tank })
+                    length = runLengthFor (*line, length);
 
-            for (int k = 0; k < numSamples; ++k)
-            {
-                const auto dispersed = allpass (line3, g3, allpass (line2, g2, allpass (line1, g1, x[k])));
-                const auto v = tank.pop();
-                tank.push (v * 0.93f + dispersed);
-                sum[k] += v;
+                float first[maxRunLength], second[maxRunLength];
+                allpassRun (line1, a1.g, x + start, first, length);
+                allpassRun (line2, a2.g, first, second, length);
+                allpassRun (line3, a3.g, second, first, length);
+
+                const auto* tankRead = readStart (tank);
+                auto* tankWrite = tank.samples + tank.writePos;
+                auto* out = sum + start;
+                for (int k = 0; k < length; ++k)
+                {
+                    const auto v = tankRead[-k];
+                    tankWrite[-k] = v * 0.93f + first[k];
+                    out[k] += v;
+                }
+
+                for (auto* line : { &line1, &line2, &line3, &tank })
+                    advance (*line, length);
+                start += length;
             }
 
             a1.line[(size_t)c].setCursor (line1);

@@ -1,0 +1,276 @@
+#include "Dsp/NormalReverb.h"
+
+#include <algorithm>
+
+void NormalReverb::Filter::setSize (int newSize)
+{
+    // The framework keeps the position when the size stays; a size below one sample (a sample rate
+    // under 40 Hz) would never advance.
+    newSize = std::max (1, newSize);
+    if (newSize != size)
+    {
+        index = 0;
+        buffer.assign ((size_t)newSize, 0.0f);
+        size = newSize;
+    }
+    clear();
+}
+
+NormalReverb::NormalReverb()
+{
+    setParameters (Parameters());
+    setSampleRate (44100.0);
+}
+
+void NormalReverb::setSampleRate (double sampleRate)
+{
+    // The framework's tunings at 44.1 kHz, and the right channel's spread.
+    static constexpr short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+    static constexpr short allPassTunings[] = { 556, 441, 341, 225 };
+    constexpr int stereoSpread = 23;
+    const auto intSampleRate = (int)sampleRate;
+
+    for (size_t i = 0; i < numCombs; ++i)
+    {
+        comb[0][i].setSize ((intSampleRate * combTunings[i]) / 44100);
+        comb[1][i].setSize ((intSampleRate * (combTunings[i] + stereoSpread)) / 44100);
+    }
+    for (size_t i = 0; i < numAllPasses; ++i)
+    {
+        allPass[0][i].setSize ((intSampleRate * allPassTunings[i]) / 44100);
+        allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
+    }
+    combLast.fill (0.0f);
+
+    for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        smoother->reset (sampleRate, 0.01);
+}
+
+void NormalReverb::reset() noexcept
+{
+    for (auto& channel : comb)
+        for (auto& filter : channel)
+            filter.clear();
+    for (auto& channel : allPass)
+        for (auto& filter : channel)
+            filter.clear();
+    combLast.fill (0.0f);
+}
+
+void NormalReverb::setParameters (const Parameters& newParameters) noexcept
+{
+    const auto frozen = newParameters.freezeMode >= 0.5f;
+    const auto wet = newParameters.wetLevel * 3.0f;
+    dryGain.setTargetValue (newParameters.dryLevel * 2.0f);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
+    gain = frozen ? 0.0f : 0.015f;
+    parameters = newParameters;
+
+    damping.setTargetValue (frozen ? 0.0f : parameters.damping * 0.4f);
+    feedback.setTargetValue (frozen ? 1.0f : parameters.roomSize * 0.28f + 0.7f);
+}
+
+// The longest run from here in which no filter of the channels in use wraps its position.
+int NormalReverb::runLength (int remaining, int numFilterChannels) const noexcept
+{
+    auto length = std::min (remaining, maxRunLength);
+    for (int c = 0; c < numFilterChannels; ++c)
+    {
+        for (const auto& filter : comb[(size_t)c])
+            length = std::min (length, filter.untilWrap());
+        for (const auto& filter : allPass[(size_t)c])
+            length = std::min (length, filter.untilWrap());
+    }
+    return length;
+}
+
+// Each smoother's next values for the run, in the order the framework takes them; the mono path
+// leaves the second wet gain untouched, as the framework's does.
+void NormalReverb::fillSmoothedValues (int length, bool stereo) noexcept
+{
+    const auto fill = [length] (juce::SmoothedValue<float>& smoother, std::array<float, maxRunLength>& run)
+    {
+        if (smoother.isSmoothing())
+            for (int k = 0; k < length; ++k)
+                run[(size_t)k] = smoother.getNextValue();
+        else
+            std::fill_n (run.begin(), length, smoother.getTargetValue());
+    };
+
+    fill (damping, dampRun);
+    fill (feedback, feedbackRun);
+    fill (dryGain, dryRun);
+    fill (wetGain1, wet1Run);
+    if (stereo)
+        fill (wetGain2, wet2Run);
+}
+
+// The combs of the first numLanes / 8 channels, one lane each, over a run. Each lane takes exactly the
+// framework's steps for its comb; the outputs of a channel's combs are summed from zero in comb order.
+template <int numLanes> void NormalReverb::runCombs (const float* input, float* const* sums, int length) noexcept
+{
+    float* lines[numLanes];
+    for (int j = 0; j < numLanes; ++j)
+    {
+        auto& filter = comb[(size_t)(j / numCombs)][(size_t)(j % numCombs)];
+        lines[j] = filter.buffer.data() + filter.index;
+    }
+
+#if defined(__GNUC__)
+    // Four combs to a vector; element-wise vector arithmetic rounds exactly as the scalar steps do.
+    typedef float Four __attribute__ ((vector_size (16)));
+    constexpr int numVectors = numLanes / 4;
+    Four last[numVectors];
+    for (int q = 0; q < numVectors; ++q)
+        for (int i = 0; i < 4; ++i)
+            last[q][i] = combLast[(size_t)(4 * q + i)];
+
+    for (int k = 0; k < length; ++k)
+    {
+        const auto damp = dampRun[(size_t)k];
+        const Four in = { input[k], input[k], input[k], input[k] };
+        const Four dampV = { damp, damp, damp, damp };
+        const auto keep = 1.0f - damp;
+        const Four keepV = { keep, keep, keep, keep };
+        const auto feedbackLevel = feedbackRun[(size_t)k];
+        const Four feedbackV = { feedbackLevel, feedbackLevel, feedbackLevel, feedbackLevel };
+
+        float out[numLanes];
+        for (int q = 0; q < numVectors; ++q)
+        {
+            const Four o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
+            auto l = (o * keepV) + (last[q] * dampV);
+            JUCE_UNDENORMALISE (l);
+            last[q] = l;
+            auto t = in + (l * feedbackV);
+            JUCE_UNDENORMALISE (t);
+            for (int i = 0; i < 4; ++i)
+            {
+                lines[4 * q + i][k] = t[i];
+                out[4 * q + i] = o[i];
+            }
+        }
+#else
+    float last[numLanes];
+    for (int j = 0; j < numLanes; ++j)
+        last[j] = combLast[(size_t)j];
+
+    for (int k = 0; k < length; ++k)
+    {
+        const auto in = input[k];
+        const auto damp = dampRun[(size_t)k];
+        const auto keep = 1.0f - damp;
+        const auto feedbackLevel = feedbackRun[(size_t)k];
+
+        float out[numLanes];
+        for (int j = 0; j < numLanes; ++j)
+        {
+            out[j] = lines[j][k];
+            auto l = (out[j] * keep) + (last[j] * damp);
+            JUCE_UNDENORMALISE (l);
+            last[j] = l;
+            auto t = in + (l * feedbackLevel);
+            JUCE_UNDENORMALISE (t);
+            lines[j][k] = t;
+        }
+#endif
+
+        for (int c = 0; c < numLanes / numCombs; ++c)
+        {
+            auto sum = 0.0f;
+            for (int i = 0; i < numCombs; ++i)
+                sum += out[c * numCombs + i];
+            sums[c][k] = sum;
+        }
+    }
+
+#if defined(__GNUC__)
+    for (int q = 0; q < numVectors; ++q)
+        for (int i = 0; i < 4; ++i)
+            combLast[(size_t)(4 * q + i)] = last[q][i];
+#else
+    for (int j = 0; j < numLanes; ++j)
+        combLast[(size_t)j] = last[j];
+#endif
+}
+
+// A channel's allpasses in series over a run. An allpass reads what it wrote a whole delay earlier,
+// and its delay is longer than the run, so each one filters the whole run before the next.
+void NormalReverb::runAllPasses (int channel, float* samples, int length) noexcept
+{
+    for (auto& filter : allPass[(size_t)channel])
+    {
+        auto* line = filter.buffer.data() + filter.index;
+        for (int k = 0; k < length; ++k)
+        {
+            const auto bufferedValue = line[k];
+            auto temp = samples[k] + (bufferedValue * 0.5f);
+            JUCE_UNDENORMALISE (temp);
+            line[k] = temp;
+            samples[k] = bufferedValue - samples[k];
+        }
+    }
+}
+
+void NormalReverb::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = runLength (numSamples - start, 2);
+        auto* l = left + start;
+        auto* r = right + start;
+        fillSmoothedValues (length, true);
+
+        float input[maxRunLength], outL[maxRunLength], outR[maxRunLength];
+        for (int k = 0; k < length; ++k)
+            input[k] = (l[k] + r[k]) * gain;
+
+        float* const sums[] = { outL, outR };
+        runCombs<numCombs * 2> (input, sums, length);
+        runAllPasses (0, outL, length);
+        runAllPasses (1, outR, length);
+
+        for (int k = 0; k < length; ++k)
+        {
+            const auto dry = dryRun[(size_t)k], wet1 = wet1Run[(size_t)k], wet2 = wet2Run[(size_t)k];
+            l[k] = outL[k] * wet1 + outR[k] * wet2 + l[k] * dry;
+            r[k] = outR[k] * wet1 + outL[k] * wet2 + r[k] * dry;
+        }
+
+        for (auto& channel : comb)
+            for (auto& filter : channel)
+                filter.advance (length);
+        for (auto& channel : allPass)
+            for (auto& filter : channel)
+                filter.advance (length);
+        start += length;
+    }
+}
+
+void NormalReverb::processMono (float* samples, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = runLength (numSamples - start, 1);
+        auto* s = samples + start;
+        fillSmoothedValues (length, false);
+
+        float input[maxRunLength], out[maxRunLength];
+        for (int k = 0; k < length; ++k)
+            input[k] = s[k] * gain;
+
+        float* const sums[] = { out };
+        runCombs<numCombs> (input, sums, length);
+        runAllPasses (0, out, length);
+
+        for (int k = 0; k < length; ++k)
+            s[k] = out[k] * wet1Run[(size_t)k] + s[k] * dryRun[(size_t)k];
+
+        for (auto& filter : comb[0])
+            filter.advance (length);
+        for (auto& filter : allPass[0])
+            filter.advance (length);
+        start += length;
+    }
+}

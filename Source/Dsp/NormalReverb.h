@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+// The Normal reverb: the framework's algorithmic reverb (juce::Reverb: eight parallel combs into four
+// series allpasses per channel, with the framework's tunings, parameter mapping, 10 ms smoothing and
+// denormal guard), computed with the same operations in the same order, so that every output sample
+// is bit for bit the framework's.
+//
+// What differs is the schedule. The framework steps all 24 filters one sample at a time and wraps
+// every filter's position with an integer division, which costs more than the filtering itself. Here
+// a block is cut where a filter's position wraps, so that within a run every filter reads and writes
+// consecutive samples: the sixteen combs of both channels advance side by side in SIMD lanes (each
+// comb is its own recursion; the lanes compute exactly what the scalar steps do), and each allpass,
+// whose delay is longer than the run, filters the whole run at once, several samples per instruction.
+class NormalReverb
+{
+public:
+    using Parameters = juce::Reverb::Parameters;
+
+    NormalReverb();
+
+    // Sizes the filters for the sample rate and clears them; not for the audio thread.
+    void setSampleRate (double sampleRate);
+    void reset() noexcept;
+
+    void setParameters (const Parameters& newParameters) noexcept;
+    const Parameters& getParameters() const noexcept { return parameters; }
+
+    // In place, like the framework's processStereo and processMono.
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    void processMono (float* samples, int numSamples) noexcept;
+
+private:
+    static constexpr int numCombs = 8, numAllPasses = 4, numChannels = 2;
+    static constexpr int maxRunLength = 64;
+
+    struct Filter
+    {
+        std::vector<float> buffer;
+        int size = 0, index = 0;
+
+        void setSize (int newSize);
+        void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+        int untilWrap() const noexcept { return size - index; }
+        void advance (int numSamples) noexcept
+        {
+            index += numSamples;
+            if (index >= size)
+                index -= size;
+        }
+    };
+
+    int runLength (int remaining, int numFilterChannels) const noexcept;
+    void fillSmoothedValues (int length, bool stereo) noexcept;
+    template <int numLanes> void runCombs (const float* input, float* const* sums, int length) noexcept;
+    void runAllPasses (int channel, float* samples, int length) noexcept;
+
+    Parameters parameters;
+    float gain = 0.015f;
+    std::array<std::array<Filter, numCombs>, numChannels> comb;
+    std::array<std::array<Filter, numAllPasses>, numChannels> allPass;
+    std::array<float, numCombs * numChannels> combLast{}; // channel 0's combs, then channel 1's
+    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+
+    // A run's smoothed values, one per sample.
+    std::array<float, maxRunLength> dampRun{}, feedbackRun{}, dryRun{}, wet1Run{}, wet2Run{};
+};
