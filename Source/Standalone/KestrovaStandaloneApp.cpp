@@ -19,7 +19,7 @@ namespace
 {
 // The bar's place in the title bar: right of the framework's "Options" button (8 + 60 px).
 constexpr int tempoBarX = 76;
-constexpr int tempoBarWidth = 150;
+constexpr int tempoBarWidth = 130;
 
 class KestrovaStandaloneWindow : public juce::StandaloneFilterWindow, private juce::Timer
 {

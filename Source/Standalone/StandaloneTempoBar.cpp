@@ -1,23 +1,35 @@
 #include "Standalone/StandaloneTempoBar.h"
 
+#include "Core/OutsideNumber.h"
+
 namespace
 {
 constexpr int tapButtonWidth = 40;
+constexpr int fieldWidth = 52;
 constexpr int gap = 4;
 } // namespace
 
 StandaloneTempoBar::StandaloneTempoBar (StandaloneTempo& t) : tempo (t)
 {
     bpmField.setComponentID ("bpmField");
-    bpmField.setSliderStyle (juce::Slider::IncDecButtons);
-    bpmField.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 66, 18);
-    bpmField.setIncDecButtonsMode (juce::Slider::incDecButtonsDraggable_Vertical);
-    bpmField.setRange (StandaloneTempo::minBpm, StandaloneTempo::maxBpm, 0.1);
-    bpmField.setNumDecimalPlacesToDisplay (1);
-    bpmField.setTextValueSuffix (" BPM");
-    bpmField.setTooltip ("The tempo Tempo Sync follows in the standalone app (20 to 300 BPM).");
-    bpmField.onValueChange = [this] { setTempo (bpmField.getValue()); };
+    bpmField.setEditable (true, true, false);
+    bpmField.setJustificationType (juce::Justification::centred);
+    bpmField.setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha (0.35f));
+    bpmField.setColour (juce::Label::outlineColourId, juce::Colours::grey);
+    bpmField.setColour (juce::Label::textColourId, juce::Colours::white);
+    bpmField.setTooltip ("The tempo Tempo Sync follows in the standalone app (20 to 300 BPM). Click to type one.");
+    bpmField.onTextChange = [this]
+    {
+        const auto text = bpmField.getText().trim();
+        if (text.containsOnly ("0123456789.") && text.containsAnyOf ("0123456789"))
+            setTempo (OutsideNumber::read (text));
+        refresh();
+    };
     addAndMakeVisible (bpmField);
+
+    bpmCaption.setJustificationType (juce::Justification::centredLeft);
+    bpmCaption.setColour (juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible (bpmCaption);
 
     tapButton.setComponentID ("tapButton");
     tapButton.setTooltip ("Tap twice or more to set the tempo.");
@@ -37,7 +49,7 @@ void StandaloneTempoBar::tap (double timeMs)
 
 void StandaloneTempoBar::refresh()
 {
-    bpmField.setValue (tempo.getBpm(), juce::dontSendNotification);
+    bpmField.setText (juce::String (tempo.getBpm(), 1), juce::dontSendNotification);
 }
 
 void StandaloneTempoBar::setTempo (double bpm)
@@ -55,5 +67,6 @@ void StandaloneTempoBar::resized()
     auto area = getLocalBounds();
     tapButton.setBounds (area.removeFromRight (tapButtonWidth));
     area.removeFromRight (gap);
-    bpmField.setBounds (area);
+    bpmField.setBounds (area.removeFromLeft (fieldWidth));
+    bpmCaption.setBounds (area);
 }

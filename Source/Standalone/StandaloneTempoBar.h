@@ -24,7 +24,10 @@ public:
 
     std::function<void()> onTempoChanged;
 
-    juce::Slider bpmField;
+    // The tempo as text ("120.0"); clicking it lets the user type another. Text that is not a number
+    // is ignored, and a number out of range is limited to it.
+    juce::Label bpmField;
+    juce::Label bpmCaption{ {}, "BPM" };
     juce::TextButton tapButton{ "Tap" };
 
 private:

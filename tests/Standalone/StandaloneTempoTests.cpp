@@ -25,8 +25,17 @@ TEST (StandaloneTempo, ReachesTheProcessorsTempoSync)
     setPlain (processor, ParamIDs::noteDivision, 6.0f); // 1/4
 
     StandaloneTempoBar bar (tempo);
-    bar.bpmField.setValue (90.0, juce::sendNotificationSync);
+    bar.bpmField.setText ("90", juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (tempo.getBpm(), 90.0);
+    EXPECT_EQ (bar.bpmField.getText(), "90.0");
+
+    // Text that is no tempo leaves it as it is; a number out of range is limited.
+    bar.bpmField.setText ("fast", juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (tempo.getBpm(), 90.0);
+    EXPECT_EQ (bar.bpmField.getText(), "90.0");
+    bar.bpmField.setText ("1000", juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (tempo.getBpm(), 300.0);
+    bar.bpmField.setText ("90", juce::sendNotificationSync);
 
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
@@ -37,7 +46,8 @@ TEST (StandaloneTempo, ReachesTheProcessorsTempoSync)
     // Two taps 400 ms apart: 150 BPM, a quarter note of 400 ms.
     bar.tap (10000.0);
     bar.tap (10400.0);
-    EXPECT_NEAR (bar.bpmField.getValue(), 150.0, 1.0e-9);
+    EXPECT_DOUBLE_EQ (tempo.getBpm(), 150.0);
+    EXPECT_EQ (bar.bpmField.getText(), "150.0");
     processor.processBlock (buffer, midi);
     EXPECT_NEAR (processor.currentDelayMs.load(), 400.0f, 0.01f);
 
