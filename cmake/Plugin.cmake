@@ -38,7 +38,18 @@ endif()
 file(GLOB_RECURSE KESTROVA_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.h")
+# The standalone application belongs to the standalone target alone (below).
+set(KESTROVA_STANDALONE_APP_SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/Source/Standalone/KestrovaStandaloneApp.cpp")
+list(REMOVE_ITEM KESTROVA_SOURCES "${KESTROVA_STANDALONE_APP_SOURCE}")
 target_sources(Kestrova PRIVATE ${KESTROVA_SOURCES})
+
+# The standalone app is the framework's standalone window with the app's own tempo in its title
+# bar, so the framework's default application is replaced by ours there; the plug-in formats are
+# unaffected.
+if(TARGET Kestrova_Standalone)
+    target_compile_definitions(Kestrova_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    target_sources(Kestrova_Standalone PRIVATE "${KESTROVA_STANDALONE_APP_SOURCE}")
+endif()
 target_include_directories(Kestrova PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/Source")
 
 include(Resources OPTIONAL)

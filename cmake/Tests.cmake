@@ -12,6 +12,7 @@ file(GLOB_RECURSE KESTROVA_TEST_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/Presets/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/Controls/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/Editor/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Standalone/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
 
 add_executable(kestrova_tests ${KESTROVA_TEST_SOURCES})
@@ -41,7 +42,11 @@ endif()
 
 # Host-level tests: load the built VST3 and LV2 bundles as a host would.
 file(GLOB KESTROVA_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp")
-add_executable(kestrova_host_tests ${KESTROVA_HOST_TEST_SOURCES})
+# The factory preset list is compiled in as well, to compare the host's programs with it.
+add_executable(kestrova_host_tests ${KESTROVA_HOST_TEST_SOURCES}
+    "${CMAKE_CURRENT_SOURCE_DIR}/Source/Presets/FactoryPresets.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/Source/Presets/TapPatterns.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/Source/Core/TapValueIds.cpp")
 target_link_libraries(kestrova_host_tests
     PRIVATE
         juce::juce_audio_processors
@@ -64,6 +69,7 @@ target_compile_definitions(kestrova_host_tests
         KESTROVA_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Kestrova_VST3>"
         KESTROVA_LV2_BUNDLE="$<TARGET_FILE_DIR:Kestrova_LV2>"
         KESTROVA_LV2_URI="urn:kestrova:kestrova"
+        KESTROVA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures"
         # The host checks run the message loop themselves while audio runs on other threads.
         JUCE_MODAL_LOOPS_PERMITTED=1)
 target_include_directories(kestrova_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Source")
@@ -89,12 +95,20 @@ set(KESTROVA_LEAK_REPORT "Leaked objects detected")
 # crashes the framework when a window closes, hence the 24-bit screen).
 gtest_discover_tests(kestrova_host_tests
     DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-*HostEditor.*"
+    TEST_FILTER "-*HostEditor.*:RealLv2Host.*"
     PROPERTIES FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}")
 
 add_test(NAME HostEditor.OpensAndClosesWhileAudioRuns
     COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=*HostEditor.*)
 set_tests_properties(HostEditor.OpensAndClosesWhileAudioRuns PROPERTIES
+    FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+    TIMEOUT 300)
+
+# A real LV2 host from the distribution (jalv on a private JACK server with the dummy driver) runs the
+# built bundle; its window needs a display, so it runs under xvfb-run as well.
+add_test(NAME RealLv2Host.HasEveryParameterValue
+    COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=RealLv2Host.*)
+set_tests_properties(RealLv2Host.HasEveryParameterValue PROPERTIES
     FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
     TIMEOUT 300)
 

@@ -12,6 +12,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  jalv jackd2
 )
 
 for option in "$@"; do

@@ -29,6 +29,7 @@ KestrovaAudioProcessor::KestrovaAudioProcessor() :
     parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     storeDefaultTaps();
+    parameterAnnouncer.request();
 }
 
 KestrovaAudioProcessor::~KestrovaAudioProcessor() = default;
@@ -62,6 +63,8 @@ void KestrovaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 
     for (auto& meter : tapMeters)
         meter.store (0.0f, std::memory_order_relaxed);
+
+    parameterAnnouncer.request();
 }
 
 void KestrovaAudioProcessor::releaseResources() {}
@@ -79,6 +82,7 @@ void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int i = 0; i < numTaps; ++i)
         tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);
     wetMeter.store (engine.getWetMeter(), std::memory_order_relaxed);
+    parameterAnnouncer.blockProcessed();
 }
 
 void KestrovaAudioProcessor::updateHostBpm() noexcept
@@ -122,21 +126,23 @@ bool KestrovaAudioProcessor::hasEditor() const
     return true;
 }
 
+// The programs are the factory presets (see HostPrograms).
 int KestrovaAudioProcessor::getNumPrograms()
 {
-    return 1;
+    return HostPrograms::count();
 }
 int KestrovaAudioProcessor::getCurrentProgram()
 {
-    return 0;
+    return hostPrograms.current();
 }
-void KestrovaAudioProcessor::setCurrentProgram (int) {}
-
-// The VST3 wrapper always publishes a program list, and conformance validators reject a program
-// without a name, so the single program is called "Default".
-const juce::String KestrovaAudioProcessor::getProgramName (int)
+void KestrovaAudioProcessor::setCurrentProgram (int index)
 {
-    return "Default";
+    hostPrograms.select (index);
+}
+
+const juce::String KestrovaAudioProcessor::getProgramName (int index)
+{
+    return HostPrograms::name (index);
 }
 
 void KestrovaAudioProcessor::changeProgramName (int, const juce::String&) {}
@@ -149,6 +155,7 @@ void KestrovaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     PluginState::restore (*this, data, sizeInBytes);
+    parameterAnnouncer.request();
 }
 
 bool KestrovaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -2,9 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Core/ParameterAnnouncer.h"
 #include "Core/ParameterReader.h"
 #include "Core/TapState.h"
 #include "Dsp/EchoEngine.h"
+#include "Presets/HostPrograms.h"
 
 #include <array>
 #include <atomic>
@@ -66,5 +68,11 @@ private:
     ParameterReader parameterReader{ parameters };
     EchoEngine engine;
 
+public:
+    // Declared last, so that their timers stop before anything they use goes away.
+    ParameterAnnouncer parameterAnnouncer{ *this };
+    HostPrograms hostPrograms{ *this };
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessor)
 };

@@ -385,6 +385,7 @@ void KestrovaAudioProcessorEditor::setSectionEnabled (int sectionIndex, bool on)
 
 void KestrovaAudioProcessorEditor::timerCallback()
 {
+    presetBarState.followHostPrograms();
     saveButton.setVisible (presetBarState.isModified());
 
     const auto currentName = presetBarState.currentPresetName;

@@ -37,7 +37,7 @@ juce::File unusedFileFor (const juce::File& folder, const juce::String& presetNa
 } // namespace
 
 PresetBarState::PresetBarState (KestrovaAudioProcessor& p, juce::File folder) :
-    processor (p), userPresetFolder (std::move (folder))
+    processor (p), userPresetFolder (std::move (folder)), seenProgramLoads (p.hostPrograms.loadCount())
 {
 }
 
@@ -116,11 +116,14 @@ std::vector<PresetValue> PresetBarState::captureCurrentValues() const
 void PresetBarState::loadPresetByName (const juce::String& name)
 {
     const Preset* preset = nullptr;
+    int factoryIndex = -1;
 
-    for (const auto& factory : getFactoryPresets())
-        if (factory.name == name)
+    const auto& factoryPresets = getFactoryPresets();
+    for (size_t i = 0; i < factoryPresets.size(); ++i)
+        if (factoryPresets[i].name == name)
         {
-            preset = &factory;
+            preset = &factoryPresets[i];
+            factoryIndex = (int)i;
             break;
         }
 
@@ -132,6 +135,26 @@ void PresetBarState::loadPresetByName (const juce::String& name)
 
     applyValues (preset->values);
     select (preset->name, preset->values);
+
+    // A factory preset is also the host's current program.
+    if (factoryIndex >= 0)
+    {
+        processor.hostPrograms.noteLoaded (factoryIndex);
+        seenProgramLoads = processor.hostPrograms.loadCount();
+    }
+}
+
+void PresetBarState::followHostPrograms()
+{
+    const auto loads = processor.hostPrograms.loadCount();
+    if (loads == seenProgramLoads)
+        return;
+
+    seenProgramLoads = loads;
+    const auto index = processor.hostPrograms.current();
+    const auto& presets = getFactoryPresets();
+    if (juce::isPositiveAndBelow (index, (int)presets.size()))
+        select (presets[(size_t)index].name, presets[(size_t)index].values);
 }
 
 bool PresetBarState::isModified() const

@@ -60,6 +60,11 @@ public:
     // name; an unknown name does nothing.
     void loadPresetByName (const juce::String& name);
 
+    // Selects the factory preset the host loaded last as a program, when one was loaded since the
+    // last call (or since this object was made) without this object, as if loadPresetByName had
+    // loaded it. Called by the editor's timer.
+    void followHostPrograms();
+
     // True when nothing has been loaded, saved or matched yet, or when a current value differs from
     // lastAppliedValues by more than 0.15 % of its normalised range (2.25 ms for a tap time).
     bool isModified() const;
@@ -94,6 +99,7 @@ private:
 
     KestrovaAudioProcessor& processor;
     const juce::File userPresetFolder;
+    juce::uint32 seenProgramLoads = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBarState)
 };

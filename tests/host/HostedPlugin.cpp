@@ -85,11 +85,16 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
+bool isProgramParameter (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (100) == "Program";
+}
+
 std::vector<juce::AudioProcessorParameter*> pluginParameters (juce::AudioPluginInstance& instance)
 {
     std::vector<juce::AudioProcessorParameter*> result;
     for (auto* p : instance.getParameters())
-        if (p != instance.getBypassParameter() && p->getName (100) != "Bypass")
+        if (p != instance.getBypassParameter() && p->getName (100) != "Bypass" && !isProgramParameter (*p))
             result.push_back (p);
     return result;
 }

@@ -63,7 +63,11 @@ public:
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
 
-// Every parameter of the plug-in itself, without the bypass switch the wrapper adds.
+// The VST3 wrapper's program-change parameter ("Program"), which lists the factory presets.
+bool isProgramParameter (const juce::AudioProcessorParameter& parameter);
+
+// Every parameter of the plug-in itself, without the bypass switch and program parameter the
+// wrapper adds.
 std::vector<juce::AudioProcessorParameter*> pluginParameters (juce::AudioPluginInstance& instance);
 
 // LV2 delivers parameter changes through control ports at the next run, so a block is processed

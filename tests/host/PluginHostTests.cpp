@@ -24,8 +24,9 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
     EXPECT_FALSE (plugin.description.isInstrument);
     EXPECT_EQ (plugin.instance->getName(), "Kestrova");
 
-    // The 27 parameters plus the wrapper's own bypass switch. The VST3 host keeps our order; the
-    // LV2 host lists ports in its own order, so there only the names are compared.
+    // The 27 parameters plus the wrapper's own bypass switch and, in VST3, its program-change
+    // parameter for the factory presets, listed last. The VST3 host keeps our order; the LV2 host
+    // lists ports in its own order, so there only the names are compared.
     const juce::StringArray expected{ "Tempo Sync",  "Delay Time",     "Note Division", "Multi-Tap Sync Lock",
                                       "Delay Mode",  "Delay Glide",    "Feedback",      "Tone",
                                       "Drive",       "Ping Pong",      "Reverb Size",   "Reverb Damping",
@@ -39,7 +40,11 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
     seen.removeString ("Bypass");
 
     if (GetParam().isVst3())
+    {
+        EXPECT_EQ (seen[seen.size() - 1], "Program");
+        seen.removeString ("Program");
         EXPECT_EQ (seen, expected);
+    }
     else
     {
         seen.sort (false);

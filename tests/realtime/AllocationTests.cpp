@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 extern "C"
 {
@@ -178,4 +179,28 @@ TEST (RealTime, ProcessBlockNeverAllocates)
     counting = false;
 
     EXPECT_EQ (allocations.load(), 0);
+}
+
+TEST (RealTime, ProgramChosenOnTheAudioThreadNeverAllocates)
+{
+    // Some hosts change the program from their audio thread: the choice is only noted there.
+    KestrovaAudioProcessor p;
+    const auto programs = p.getNumPrograms();
+    int mismatches = 0;
+    allocations = 0;
+    std::thread audioThread (
+        [&]
+        {
+            counting = true;
+            for (int k = 0; k < programs; ++k)
+            {
+                p.setCurrentProgram (k);
+                mismatches += p.getCurrentProgram() != k ? 1 : 0;
+            }
+            counting = false;
+        });
+    audioThread.join();
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (mismatches, 0);
 }

@@ -61,7 +61,8 @@ juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPlugin
     juce::Array<juce::AudioProcessorParameter*> result;
 
     for (auto* parameter : plugin.getParameters())
-        if (parameter != plugin.getBypassParameter())
+        // The VST3 wrapper's program-change parameter ("Program") lists the factory presets.
+        if (parameter != plugin.getBypassParameter() && parameter->getName (100) != "Program")
             result.add (parameter);
 
     return result;

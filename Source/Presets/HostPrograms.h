@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+class KestrovaAudioProcessor;
+
+// The factory presets as the processor's programs, in the order of the editor's preset combo, so
+// that hosts list them in their own preset menus (the VST3 program list, the LV2 bundle's presets).
+// A program chosen in the host is loaded exactly as the combo loads it.
+//
+// Hosts may choose a program on any thread, the audio thread included, and loading a preset
+// allocates and notifies listeners: a choice made off the message thread is only noted, without
+// locking or allocating, and loaded on the message thread within a few tens of milliseconds.
+class HostPrograms : private juce::Timer
+{
+public:
+    explicit HostPrograms (KestrovaAudioProcessor& processor);
+    ~HostPrograms() override;
+
+    // 65: one program per factory preset.
+    static int count();
+
+    // The factory preset's name, or an empty text for an index out of range.
+    static juce::String name (int index);
+
+    // The index of the factory preset called "Default".
+    static int defaultIndex();
+
+    // The factory preset loaded last, by the host or by the editor (a choice still waiting to be
+    // loaded counts as loaded), or "Default" when none was.
+    int current() const noexcept;
+
+    // Loads the factory preset at index through the editor's loading path: at once on the message
+    // thread, shortly after on it otherwise. An index out of range is ignored.
+    void select (int index);
+
+    // Told by the preset bar, on the message thread, after it loaded the factory preset at index.
+    // The host is told of the new program unless it chose it itself.
+    void noteLoaded (int index);
+
+    // How many factory presets were loaded so far, so that an open editor can tell that one was
+    // loaded without it.
+    juce::uint32 loadCount() const noexcept { return loads.load(); }
+
+private:
+    void timerCallback() override;
+    void load (int index);
+
+    KestrovaAudioProcessor& processor;
+    std::atomic<int> loadedIndex;
+    std::atomic<int> pendingIndex{ -1 };
+    std::atomic<juce::uint32> loads{ 0 };
+    bool loadingForHost = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostPrograms)
+};

@@ -1,0 +1,75 @@
+#include "Editor/EditorTestSupport.h"
+#include "Presets/FactoryPresets.h"
+#include "Presets/HostPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+int indexOf (const juce::String& name)
+{
+    const auto& presets = getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == name)
+            return (int)i;
+    return -1;
+}
+
+class HostProgramsTest : public ::testing::Test, protected EditorTestSupport::EditorFixture
+{
+};
+} // namespace
+
+TEST_F (HostProgramsTest, AreTheFactoryPresetsAndFollowTheLastOneLoaded)
+{
+    ASSERT_EQ (processor.getNumPrograms(), 65);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ (processor.getProgramName (i), getFactoryPresets()[(size_t)i].name);
+    EXPECT_EQ (processor.getProgramName (65), "");
+    EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Default"));
+
+    // The editor's combo and the host load through the same path and both count as the last load.
+    auto editor = openEditor();
+    editor->getPresetBarState().loadPresetByName ("Tape Slap");
+    EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Tape Slap"));
+
+    const auto k = indexOf ("Sound Clash");
+    processor.setCurrentProgram (k);
+    EXPECT_EQ (processor.getCurrentProgram(), k);
+
+    // What the combo would have loaded.
+    const auto byHost = captureSettings();
+    editor->getPresetBarState().loadPresetByName ("Default");
+    editor->getPresetBarState().loadPresetByName ("Sound Clash");
+    EXPECT_EQ (captureSettings(), byHost);
+
+    // The open editor shows the host's choice as if picked in the combo: its name, no Save.
+    processor.setCurrentProgram (indexOf ("Surf Tank"));
+    editor->timerCallback();
+    EXPECT_EQ (editor->getPresetBarState().currentPresetName, "Surf Tank");
+    EXPECT_FALSE (editor->getPresetBarState().isModified());
+
+    // A user preset is no factory program: the host keeps the last factory one.
+    editor->getPresetBarState().saveUserPreset ("Mine");
+    editor->getPresetBarState().loadPresetByName ("Mine");
+    EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Surf Tank"));
+}
+
+TEST_F (HostProgramsTest, ProgramChosenOffTheMessageThreadLoadsOnIt)
+{
+    const auto k = indexOf ("Frozen Dub");
+    std::thread host ([this, k] { processor.setCurrentProgram (k); });
+    host.join();
+
+    // Noted at once, loaded by the message thread.
+    EXPECT_EQ (processor.getCurrentProgram(), k);
+    ASSERT_TRUE (EditorTestSupport::pumpUntil (
+        [this] { return processor.parameters.getRawParameterValue ("freeze")->load() > 0.5f; }, 2000));
+
+    const auto loaded = captureSettings();
+    auto editor = openEditor();
+    editor->getPresetBarState().loadPresetByName ("Frozen Dub");
+    EXPECT_EQ (captureSettings(), loaded);
+}
