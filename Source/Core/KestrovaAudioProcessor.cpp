@@ -29,6 +29,7 @@ KestrovaAudioProcessor::KestrovaAudioProcessor() :
     parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     storeDefaultTaps();
+    compareSlots.makeBothEqual();
 }
 
 KestrovaAudioProcessor::~KestrovaAudioProcessor() = default;

@@ -1,5 +1,6 @@
 #include "Core/PluginState.h"
 
+#include "Core/CompareSlots.h"
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
@@ -71,6 +72,8 @@ void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
             param->setAttribute ("value", (double)value);
     }
 
+    processor.compareSlots.appendTo (*xml);
+
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
@@ -101,8 +104,14 @@ void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInByt
 
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
     xml->deleteAllChildElementsWithTagName (tapStatesTag);
+    const auto compareSlots = CompareSlots::takeFrom (*xml);
     screenParameterValues (*xml);
 
     processor.parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // The other A/B slot last, since a state without one gets the settings just restored. The
+    // user's steps were made on settings that are now gone.
+    processor.compareSlots.restoreFrom (compareSlots.get());
+    processor.editHistory.clearLater();
 }
 } // namespace PluginState
