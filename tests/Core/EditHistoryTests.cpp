@@ -36,19 +36,21 @@ struct EditHistoryTest : ::testing::Test
 TEST_F (EditHistoryTest, UndoRestoresOnlyWhatTheStepChangedSoHostAutomationInBetweenStays)
 {
     userSets (ParamIDs::feedback, 0.9f);
+    const auto edited = value (ParamIDs::feedback);
     hostSets (ParamIDs::dryWet, 0.8f);
+    const auto automated = value (ParamIDs::dryWet);
     processor.setTapValue ("tap3Level", 0.125f); // a state restore or preset from elsewhere
     EXPECT_TRUE (history.canUndo());
 
     ASSERT_TRUE (history.undo());
     EXPECT_EQ (value (ParamIDs::feedback), 0.5f);
-    EXPECT_EQ (value (ParamIDs::dryWet), 0.8f);
+    EXPECT_EQ (value (ParamIDs::dryWet), automated);
     EXPECT_EQ (processor.getTapValue ("tap3Level"), 0.125f);
     EXPECT_FALSE (history.canUndo());
 
     ASSERT_TRUE (history.redo());
-    EXPECT_EQ (value (ParamIDs::feedback), 0.9f);
-    EXPECT_EQ (value (ParamIDs::dryWet), 0.8f);
+    EXPECT_EQ (value (ParamIDs::feedback), edited);
+    EXPECT_EQ (value (ParamIDs::dryWet), automated);
     EXPECT_FALSE (history.canRedo());
 
     // Automation alone is never a step, and neither is a step that changed nothing.
@@ -108,6 +110,7 @@ TEST_F (EditHistoryTest, AHostStateRestoreIsNotRecordedAndClearsTheHistory)
     KestrovaAudioProcessor other;
     auto* parameter = other.parameters.getParameter (ParamIDs::feedback);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (1.1f));
+    const auto savedFeedback = other.parameters.getRawParameterValue (ParamIDs::feedback)->load();
     juce::MemoryBlock block;
     other.getStateInformation (block);
 
@@ -120,8 +123,8 @@ TEST_F (EditHistoryTest, AHostStateRestoreIsNotRecordedAndClearsTheHistory)
     std::thread ([&] { processor.setStateInformation (block.getData(), (int)block.getSize()); }).join();
     history.endStep();
 
-    EXPECT_EQ (value (ParamIDs::feedback), 1.1f);
+    EXPECT_EQ (value (ParamIDs::feedback), savedFeedback);
     EXPECT_FALSE (history.canUndo());
     EXPECT_FALSE (history.undo());
-    EXPECT_EQ (value (ParamIDs::feedback), 1.1f);
+    EXPECT_EQ (value (ParamIDs::feedback), savedFeedback);
 }

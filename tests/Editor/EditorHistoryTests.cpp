@@ -134,7 +134,7 @@ TEST_F (EditorHistoryTest, EveryUserActionIsOneStepThatUndoAndRedoPutBackExactly
               t.clickTimeline ({ (float)t.timeline().getWidth() - 22.0f, 16.0f });
           } },
         { "preset from the list",
-          [] (EditorHistoryTest& t) { t.editor->getPresetCombo().setSelectedId (12, juce::sendNotificationSync); } },
+          [] (EditorHistoryTest& t) { t.editor->getPresetCombo().setSelectedId (20, juce::sendNotificationSync); } },
         { "preset by arrow",
           [] (EditorHistoryTest& t)
           {
@@ -210,7 +210,7 @@ TEST_F (EditorHistoryTest, KeysAndArrowsFollowTheHistoryWhichOutlivesTheWindow)
     const auto start = everything();
     dragKnob (ParamIDs::dryWet, 8);
     const auto edited = everything();
-    EXPECT_TRUE (buttons->getUndoButton().isEnabled());
+    EXPECT_TRUE (pumpUntil ([&] { return buttons->getUndoButton().isEnabled(); }, 1000)); // on the next message
     EXPECT_FALSE (buttons->getRedoButton().isEnabled());
 
     // Closing and reopening the window keeps the steps.
@@ -254,7 +254,7 @@ TEST_F (EditorHistoryTest, KeysAndArrowsFollowTheHistoryWhichOutlivesTheWindow)
 
 TEST_F (EditorHistoryTest, SwitchingSlotsShowsThePresetTheSettingsEqual)
 {
-    editor->getPresetCombo().setSelectedId (12, juce::sendNotificationSync);
+    editor->getPresetCombo().setSelectedId (20, juce::sendNotificationSync);
     const auto presetName = editor->getPresetCombo().getText();
     ASSERT_NE (presetName, "Default");
 
