@@ -132,6 +132,9 @@ void FilterTypeSelector::selectIndex (int index)
 {
     if (choiceNames.isEmpty())
         return;
+    // The attachment opens and closes the parameter's gesture around the drag notification, so the
+    // host (and the editor's undo) see one complete edit.
+    const juce::Slider::ScopedDragNotification gesture (slider);
     slider.setValue (juce::jlimit (0, choiceNames.size() - 1, index), juce::sendNotificationSync);
     repaint();
 }

@@ -91,6 +91,7 @@ TapTimelineEditor::TapTimelineEditor (KestrovaAudioProcessor& p) : processor (p)
 TapTimelineEditor::~TapTimelineEditor()
 {
     stopTimer();
+    endEdit();
     syncLockAttachment.reset();
 }
 
@@ -131,6 +132,24 @@ void TapTimelineEditor::writeTap (int index, bool enabled, float timeMs, float l
 void TapTimelineEditor::storeTapValue (const juce::String& id, float value)
 {
     processor.setTapValue (id, value);
+}
+
+void TapTimelineEditor::beginEdit()
+{
+    if (editOpen)
+        return;
+    editOpen = true;
+    if (onEditBegin != nullptr)
+        onEditBegin();
+}
+
+void TapTimelineEditor::endEdit()
+{
+    if (!editOpen)
+        return;
+    editOpen = false;
+    if (onEditEnd != nullptr)
+        onEditEnd();
 }
 
 void TapTimelineEditor::storeTap (int index, const TapView& view)
@@ -195,12 +214,14 @@ void TapTimelineEditor::mouseDown (const juce::MouseEvent& event)
 
     if (geometry.isOnTrash (p))
     {
+        beginEdit();
         for (int i = 0; i < numTaps; ++i)
         {
             auto view = tapViews[static_cast<size_t> (i)];
             view.enabled = false;
             storeTap (i, view);
         }
+        endEdit();
         dragIndex = -1;
         repaint();
         return;
@@ -208,7 +229,9 @@ void TapTimelineEditor::mouseDown (const juce::MouseEvent& event)
 
     if (geometry.isOnDice (p))
     {
+        beginEdit();
         rollRandomPattern (diceGenerator());
+        endEdit();
         dragIndex = -1;
         repaint();
         return;
@@ -225,7 +248,9 @@ void TapTimelineEditor::mouseDown (const juce::MouseEvent& event)
         if (distance (p, x, y) <= removeHitRadius)
         {
             view.enabled = false;
+            beginEdit();
             storeTap (i, view);
+            endEdit();
             repaint();
             return;
         }
@@ -239,6 +264,7 @@ void TapTimelineEditor::mouseDown (const juce::MouseEvent& event)
         {
             dragIndex = i;
             dragPan = event.mods.isShiftDown();
+            beginEdit();
             return;
         }
     }
@@ -256,6 +282,7 @@ void TapTimelineEditor::mouseDown (const juce::MouseEvent& event)
             juce::jlimit (0.0f, TapTimelineGeometry::maxTimeMs,
                           (p.x - TapTimelineGeometry::plotLeft) / geometry.plotWidth * TapTimelineGeometry::maxTimeMs));
         view.level = juce::jlimit (0.0f, 1.0f, (geometry.plotBottom - p.y) / geometry.plotHeight);
+        beginEdit();
         storeTap (i, view);
         dragIndex = i;
         dragPan = false;
@@ -292,6 +319,7 @@ void TapTimelineEditor::mouseUp (const juce::MouseEvent&)
 {
     dragIndex = -1;
     dragPan = false;
+    endEdit();
 }
 
 void TapTimelineEditor::timerCallback()

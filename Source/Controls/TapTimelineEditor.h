@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 class KestrovaLookAndFeel;
 
@@ -47,6 +48,11 @@ class TapTimelineEditor : public juce::Component, public juce::SettableTooltipCl
 public:
     explicit TapTimelineEditor (KestrovaAudioProcessor& processor);
     ~TapTimelineEditor() override;
+
+    // Called when a user edit of the taps begins and when it ends: around a click that adds,
+    // removes, clears or rolls taps, and from the press on a marker (or the click that adds a tap)
+    // to the release, so a whole drag is one edit. The owner records each as one undo step.
+    std::function<void()> onEditBegin, onEditEnd;
 
     // Re-reads all taps from the processor except the one being dragged (so a periodic refresh
     // does not fight the drag), and repaints if any of them changed.
@@ -93,6 +99,8 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     void storeTap (int index, const TapView& view);
+    void beginEdit();
+    void endEdit();
     bool anyTapEnabled() const;
     void paintHeader (juce::Graphics&, const TapTimelineGeometry&, const KestrovaLookAndFeel*) const;
     void paintGrid (juce::Graphics&, const TapTimelineGeometry&, const KestrovaLookAndFeel*) const;
@@ -106,6 +114,7 @@ private:
     std::array<float, numTaps> previousMeters{};
     int dragIndex = -1;
     bool dragPan = false;
+    bool editOpen = false;
     juce::ToggleButton syncLockButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncLockAttachment;
 

@@ -30,6 +30,7 @@ KestrovaAudioProcessor::KestrovaAudioProcessor() :
 {
     storeDefaultTaps();
     parameterAnnouncer.request();
+    compareSlots.makeBothEqual();
 }
 
 KestrovaAudioProcessor::~KestrovaAudioProcessor() = default;

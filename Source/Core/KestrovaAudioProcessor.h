@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Core/CompareSlots.h"
+#include "Core/EditHistory.h"
 #include "Core/ParameterAnnouncer.h"
 #include "Core/ParameterReader.h"
 #include "Core/TapState.h"
@@ -57,6 +59,10 @@ public:
     std::atomic<float> currentDelayMs{ 500.0f };
     std::array<std::atomic<float>, numTaps> tapMeters{};
     std::atomic<float> wetMeter{ 0.0f };
+
+    // A/B compare and the undo history of the editor's edits (message thread; see their classes).
+    CompareSlots compareSlots{ *this };
+    EditHistory editHistory{ *this, compareSlots };
 
 private:
     void storeDefaultTaps();

@@ -1,5 +1,7 @@
 #include "Core/PluginState.h"
 
+#include "Core/CompareSlots.h"
+#include "Core/CompareSlots.h"
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
@@ -81,6 +83,8 @@ void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
             param->setAttribute ("value", (double)value);
     }
 
+    processor.compareSlots.appendTo (*xml);
+
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
@@ -110,6 +114,13 @@ void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInByt
         restoreTaps (processor, *tapStates);
 
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
+    // The other A/B slot is no parameter, so it leaves the document before the tree is made.
+    const auto compareSlots = CompareSlots::takeFrom (*xml);
     processor.parameters.replaceState (parameterTree (*xml));
+
+    // The other A/B slot last, since a state without one gets the settings just restored. The
+    // user's steps were made on settings that are now gone.
+    processor.compareSlots.restoreFrom (compareSlots.get());
+    processor.editHistory.clearLater();
 }
 } // namespace PluginState

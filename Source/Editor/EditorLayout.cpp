@@ -62,6 +62,7 @@ void KestrovaAudioProcessorEditor::resized()
 
     centreIn (saveButton, row.removeFromRight (remaining (90)), 90, 36, rowH);
     row.removeFromRight (remaining (20));
+    layOutHistoryAndCompare (row, rowH);
 
     auto arrows = row.removeFromRight (remaining (54));
     const auto prevSlot = arrows.removeFromLeft (juce::jmin (24, arrows.getWidth()));

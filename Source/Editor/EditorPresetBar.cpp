@@ -73,7 +73,7 @@ void KestrovaAudioProcessorEditor::stepPreset (int delta)
         }
 
     const int target = ((count + index + delta) % count + count) % count;
-    presetBarState.loadPresetByName (presetCombo.getItemText (target));
+    processor.editHistory.recordStep ([&] { presetBarState.loadPresetByName (presetCombo.getItemText (target)); });
     refreshPresetCombo();
     tapEditor.refreshFromProcessor();
 }

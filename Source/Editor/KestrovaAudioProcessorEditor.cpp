@@ -63,6 +63,7 @@ KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcess
     buildHeader();
     buildSections();
     buildControls();
+    buildHistoryAndCompare();
 
     addAndMakeVisible (tapEditor);
     multiTapTitleTip.setVisible (true);
@@ -98,7 +99,7 @@ void KestrovaAudioProcessorEditor::buildHeader()
     {
         const auto name = presetCombo.getText();
         if (name.isNotEmpty())
-            presetBarState.loadPresetByName (name);
+            processor.editHistory.recordStep ([&] { presetBarState.loadPresetByName (name); });
     };
 
     prevPresetButton.setShape (triangle (1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f), false, true, false);
@@ -394,6 +395,8 @@ void KestrovaAudioProcessorEditor::timerCallback()
 
     tapEditor.refreshFromProcessor();
     updateSectionEnablement();
+    historyButtons.refresh();
+    compareButtons.refresh();
 
     if (reverbModeToggle != nullptr)
     {

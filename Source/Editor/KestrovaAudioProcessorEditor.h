@@ -5,7 +5,10 @@
 #include "Controls/LegendKnob.h"
 #include "Controls/TapTimelineEditor.h"
 #include "Core/KestrovaAudioProcessor.h"
+#include "Editor/CompareButtons.h"
+#include "Editor/EditRecorder.h"
 #include "Editor/EditorControls.h"
+#include "Editor/HeaderHistoryButtons.h"
 #include "Editor/UpdateChecker.h"
 #include "Presets/PresetBarState.h"
 
@@ -88,6 +91,8 @@ public:
     juce::Label& getFilterLabel() noexcept { return filterLabel; }
     TapTimelineEditor& getTapEditor() noexcept { return tapEditor; }
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
+    HeaderHistoryButtons& getHistoryButtons() noexcept { return historyButtons; }
+    CompareButtons& getCompareButtons() noexcept { return compareButtons; }
 
     // Width of a switch with this text: the switch, its gap and the text, at most maxWidth.
     int toggleWidthFor (const juce::String& text, int maxWidth) const;
@@ -96,6 +101,14 @@ private:
     void buildHeader();
     void buildSections();
     void buildControls();
+    void buildHistoryAndCompare();
+
+    // Places the A/B buttons and then the undo/redo arrows from the right end of the header row,
+    // with their gaps, and takes that room from it.
+    void layOutHistoryAndCompare (juce::Rectangle<int>& row, int rowH);
+
+    // Brings the window in line at once after undo, redo or an A/B switch replaced the settings.
+    void showReplacedSettings();
 
     KnobControl* addKnob (const juce::String& parameterID, const juce::String& caption, int section,
                           const juce::String& tooltip, int column);
@@ -117,6 +130,7 @@ private:
 
     KestrovaAudioProcessor& processor;
     PresetBarState presetBarState;
+    EditRecorder editRecorder{ processor };
     KestrovaLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
 
@@ -130,6 +144,8 @@ private:
     juce::HyperlinkButton versionLink;
     UpdateChecker updateChecker;
     juce::HyperlinkButton updateLink;
+    HeaderHistoryButtons historyButtons{ processor.editHistory };
+    CompareButtons compareButtons{ processor.compareSlots, processor.editHistory };
 
     juce::ToggleButton toneSwitch, characterSwitch, reverbSwitch;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> toneSwitchAttachment,

@@ -76,7 +76,9 @@ TEST (PluginState, EnvelopeAndDocumentLayout)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
     EXPECT_EQ (xml->getNumAttributes(), 0);
-    EXPECT_EQ (xml->getNumChildElements(), ParamIDs::count + 1);
+    // The parameters, "TapStates", and the other A/B slot last.
+    EXPECT_EQ (xml->getNumChildElements(), ParamIDs::count + 2);
+    EXPECT_EQ (xml->getChildElement (ParamIDs::count + 1)->getTagName(), "ABCompare");
 
     auto* tapStates = xml->getChildElement (ParamIDs::count);
     ASSERT_NE (tapStates, nullptr);

@@ -204,3 +204,60 @@ TEST (RealTime, ProgramChosenOnTheAudioThreadNeverAllocates)
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (mismatches, 0);
 }
+
+TEST (RealTime, UndoRedoAndSlotSwitchesOnTheMessageThreadAddNothingToTheAudioThread)
+{
+    KestrovaAudioProcessor p;
+    switchEverythingOn (p);
+    p.prepareToPlay (48000.0, 512);
+    auto& history = p.editHistory;
+
+    std::atomic<bool> stop{ false };
+    std::atomic<long> blocks{ 0 };
+    std::atomic<long> audioAllocations{ -1 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random (2);
+            const auto before = allocations.load();
+            counting = true;
+            while (!stop.load() || blocks.load() < 500)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < 512; ++k)
+                        buffer.setSample (c, k, random.nextFloat() - 0.5f);
+                p.processBlock (buffer, midi);
+                ++blocks;
+            }
+            counting = false;
+            audioAllocations = allocations.load() - before;
+        });
+
+    // The message thread edits as the editor would: steps, undo, redo, A/B switches and copies.
+    for (int round = 0; round < 300; ++round)
+    {
+        history.recordStep (
+            [&]
+            {
+                auto* feedback = p.parameters.getParameter (ParamIDs::feedback);
+                feedback->beginChangeGesture();
+                feedback->setValueNotifyingHost ((float)(round % 10) / 10.0f);
+                feedback->endChangeGesture();
+                p.setTapValue ("tap" + juce::String (1 + round % 8) + "TimeMs", (float)(round * 7 % 1500));
+            });
+        history.recordStep (
+            [&] { p.compareSlots.switchTo (round % 2 == 0 ? CompareSlots::Slot::b : CompareSlots::Slot::a); });
+        if (round % 5 == 0)
+            history.recordStep ([&] { p.compareSlots.copyActiveToOther(); });
+        history.undo();
+        history.undo();
+        history.redo();
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_GE (blocks.load(), 500);
+    EXPECT_EQ (audioAllocations.load(), 0);
+}

@@ -1,0 +1,124 @@
+#include "Core/SettingsSnapshot.h"
+
+#include "Core/KestrovaAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int firstTapEntry = SettingsSnapshot::numParameters;
+
+bool isParameterEntry (int index) noexcept
+{
+    return index >= 0 && index < firstTapEntry;
+}
+
+juce::RangedAudioParameter* parameterAt (const KestrovaAudioProcessor& processor, int index)
+{
+    return processor.parameters.getParameter (ParamIDs::all[index]);
+}
+
+float readTap (const TapState& tap, int field) noexcept
+{
+    switch (field)
+    {
+        case 0: return tap.enabled.load() ? 1.0f : 0.0f;
+        case 1: return tap.timeMs.load();
+        case 2: return tap.level.load();
+        default: return tap.pan.load();
+    }
+}
+
+void writeTap (TapState& tap, int field, float value) noexcept
+{
+    switch (field)
+    {
+        case 0: tap.enabled.store (value > 0.5f); break;
+        case 1: tap.timeMs.store (value); break;
+        case 2: tap.level.store (value); break;
+        default: tap.pan.store (value); break;
+    }
+}
+} // namespace
+
+bool SettingsSnapshot::sameValue (float a, float b) noexcept
+{
+    return a == b || (std::isnan (a) && std::isnan (b));
+}
+
+bool SettingsSnapshot::operator== (const SettingsSnapshot& other) const noexcept
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!sameValue (values[i], other.values[i]))
+            return false;
+    return true;
+}
+
+juce::String SettingsSnapshot::idAt (int index)
+{
+    if (isParameterEntry (index))
+        return ParamIDs::all[index];
+    return TapValueIds::all()[index - firstTapEntry];
+}
+
+int SettingsSnapshot::indexOf (const juce::String& id)
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (id == ParamIDs::all[i])
+            return i;
+
+    const auto tapIndex = TapValueIds::all().indexOf (id);
+    return tapIndex >= 0 ? firstTapEntry + tapIndex : -1;
+}
+
+SettingsSnapshot SettingsSnapshot::capture (const KestrovaAudioProcessor& processor)
+{
+    SettingsSnapshot snapshot;
+    for (int i = 0; i < numParameters; ++i)
+        if (const auto* raw = processor.parameters.getRawParameterValue (ParamIDs::all[i]))
+            snapshot.values[(size_t)i] = raw->load();
+
+    for (int i = 0; i < TapValueIds::count; ++i)
+        snapshot.values[(size_t)(firstTapEntry + i)] =
+            readTap (processor.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields);
+    return snapshot;
+}
+
+float SettingsSnapshot::legalValue (const KestrovaAudioProcessor& processor, int index, float value)
+{
+    if (!isParameterEntry (index))
+    {
+        // The tap set keeps a switch, not a number.
+        const bool isEnabledField = (index - firstTapEntry) % TapValueIds::numFields == 0;
+        return isEnabledField ? (value > 0.5f ? 1.0f : 0.0f) : value;
+    }
+    if (auto* parameter = parameterAt (processor, index))
+        return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+    return value;
+}
+
+void SettingsSnapshot::applyTo (KestrovaAudioProcessor& processor) const
+{
+    const auto current = capture (processor);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto target = values[(size_t)i];
+        if (sameValue (current.values[(size_t)i], target))
+            continue;
+
+        if (auto* parameter = parameterAt (processor, i))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (target));
+            parameter->endChangeGesture();
+        }
+    }
+
+    for (int i = 0; i < TapValueIds::count; ++i)
+    {
+        const auto entry = (size_t)(firstTapEntry + i);
+        if (!sameValue (current.values[entry], values[entry]))
+            writeTap (processor.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields, values[entry]);
+    }
+}
