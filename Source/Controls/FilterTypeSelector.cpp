@@ -132,7 +132,14 @@ void FilterTypeSelector::selectIndex (int index)
 {
     if (choiceNames.isEmpty())
         return;
-    slider.setValue (juce::jlimit (0, choiceNames.size() - 1, index), juce::sendNotificationSync);
+    const auto target = static_cast<double> (juce::jlimit (0, choiceNames.size() - 1, index));
+    if (target != slider.getValue())
+    {
+        // The hidden slider is never dragged, so the gesture the host expects around a change is
+        // announced here; the attachment turns it into begin and end.
+        const juce::Slider::ScopedDragNotification gesture (slider);
+        slider.setValue (target, juce::sendNotificationSync);
+    }
     repaint();
 }
 
