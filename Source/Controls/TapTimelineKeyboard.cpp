@@ -52,8 +52,10 @@ bool TapTimelineEditor::selectNeighbourTap (int direction)
 
 bool TapTimelineEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Keys that a focused child (the SYNC LOCK switch) did not use pass through here too; they are
+    // not the timeline's.
     const auto mods = key.getModifiers();
-    if (mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown())
+    if (!hasKeyboardFocus (false) || mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown())
         return false;
 
     const int code = key.getKeyCode();

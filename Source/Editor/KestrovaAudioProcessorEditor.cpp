@@ -93,6 +93,11 @@ KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcess
 
 KestrovaAudioProcessorEditor::~KestrovaAudioProcessorEditor()
 {
+    // A control that keeps the keyboard while the window is taken apart would make the framework
+    // look for its successor among controls already gone.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
+
     stopTimer();
     saveZoomIfChanged();
     // Children are told of the change while every member still exists.

@@ -180,9 +180,19 @@ TEST_F (EditorKeyboardTest, TabVisitsEveryControlPanelByPanelAndWrapsRound)
         SCOPED_TRACE (expected[i].first);
         EXPECT_EQ (focused(), expected[i].second);
         // The ring marks it (mouse users never see it: their clicks move the focus with a button
-        // down).
+        // down). It learns of the focus from the framework's asynchronous focus callback.
+        pumpUntil ([&] { return editor->getFocusRing().getTarget() == expected[i].second; }, 1000);
         EXPECT_EQ (editor->getFocusRing().getTarget(), expected[i].second);
         EXPECT_TRUE (editor->getFocusRing().isVisible());
+        press (tab);
+    }
+
+    // In the timeline Tab first visits the seven taps that are on by default.
+    auto& timeline = editor->getTapEditor();
+    for (int selected = 1; selected < 7; ++selected)
+    {
+        EXPECT_EQ (focused(), &timeline);
+        EXPECT_EQ (timeline.getSelectedTap(), selected);
         press (tab);
     }
     EXPECT_EQ (focused(), expected.front().second) << "Tab after the last control wraps to the first";
@@ -194,12 +204,11 @@ TEST_F (EditorKeyboardTest, TabVisitsEveryControlPanelByPanelAndWrapsRound)
         EXPECT_EQ (focused(), expected[i].second);
     }
 
-    // Switching CHARACTER on brings its controls into the order, at their place.
+    // Switching CHARACTER on brings its controls into the order, right after its switch.
     setParameter (characterOn, 1.0f);
     editor->timerCallback();
-    focusFirst();
-    for (int i = 0; i < 15; ++i)
-        press (tab);
+    editor->getSections()[2].sectionSwitch->grabKeyboardFocus();
+    press (tab);
     EXPECT_EQ (focused(), slider (wowFlutterAmount));
 }
 
@@ -256,6 +265,7 @@ TEST_F (EditorKeyboardTest, KeysSetParametersAsTheHostSeesThemWithOneGesturePerC
 
         for (const auto& k : c.keys)
             press (k);
+        pumpMessages (20); // a list announces its change asynchronously
 
         EXPECT_NEAR (plain (c.parameterID), c.expected, 1.0e-5f * juce::jmax (1.0f, std::abs (c.expected)));
         const int index = indexOf (c.parameterID);
@@ -289,14 +299,15 @@ TEST_F (EditorKeyboardTest, TheTimelineSelectsMovesAndRemovesTapsFromTheKeyboard
         processor.setTapValue (TapValueIds::make (number, Field::timeMs), timeMs);
         processor.setTapValue (TapValueIds::make (number, Field::level), level);
     };
+    for (int number = 1; number <= 8; ++number)
+        processor.setTapValue (TapValueIds::make (number, Field::enabled), 0.0f);
     writeTap (2, 500.0f, 0.5f);
     writeTap (5, 1000.0f, 0.8f);
     SetUp();
     auto& timeline = editor->getTapEditor();
 
-    focusFirst();
-    for (int i = 0; i < 23; ++i)
-        press (tab);
+    editor->getTapEditor().getSyncLockButton().grabKeyboardFocus();
+    press (tab);
     ASSERT_EQ (focused(), &timeline);
     EXPECT_EQ (timeline.getSelectedTap(), 1) << "the first enabled tap, tap 2";
 
