@@ -1,10 +1,12 @@
 // How long one full repaint of the tap timeline takes in the framework's software renderer, at
 // the editor's size of 1084 x 218 with all eight taps on, their halos lit and flashes running:
-// the picture the 33 ms timer redraws while the echo plays.
+// the picture the 33 ms timer redraws while the echo plays. And how long the whole editor window
+// takes to paint at 100 % and at 200 % zoom (what a host pays when it opens or exposes the window).
 
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/TapTimelineEditor.h"
 #include "Core/KestrovaAudioProcessor.h"
+#include "Editor/KestrovaAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -42,6 +44,34 @@ void BM_TimelinePaintEightTaps (benchmark::State& state)
     timeline.setLookAndFeel (nullptr);
 }
 BENCHMARK (BM_TimelinePaintEightTaps)->Unit (benchmark::kMicrosecond);
+
+void BM_EditorPaintWholeWindow (benchmark::State& state)
+{
+    const float zoom = static_cast<float> (state.range (0)) / 100.0f;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kestrova-bench-" + juce::String::toHexString (juce::Random().nextInt64()));
+    folder.createDirectory();
+    {
+        KestrovaAudioProcessor processor;
+        // Nothing listens on port 9 of this machine, so the update check ends at once.
+        KestrovaAudioProcessorEditor editor (processor, folder.getChildFile ("Presets"),
+                                             juce::URL ("http://127.0.0.1:9/version.json"),
+                                             folder.getChildFile ("Editor.settings"));
+        editor.setZoom (zoom);
+        editor.setVisible (true);
+
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+        }
+        state.SetLabel ((juce::String (editor.getWidth()) + " x " + juce::String (editor.getHeight())).toStdString());
+    }
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_EditorPaintWholeWindow)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

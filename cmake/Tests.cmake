@@ -38,6 +38,12 @@ if(XVFB_RUN)
         COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_tests> --gtest_filter=SaveDialogTest.*)
     set_tests_properties(SaveDialogTest.UnderVirtualDisplay PROPERTIES
         ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR};KESTROVA_REQUIRE_DISPLAY=1")
+
+    # Keyboard focus, too, needs a window on a screen.
+    add_test(NAME EditorKeyboardTest.UnderVirtualDisplay
+        COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_tests> --gtest_filter=EditorKeyboardTest.*)
+    set_tests_properties(EditorKeyboardTest.UnderVirtualDisplay PROPERTIES
+        ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR};KESTROVA_REQUIRE_DISPLAY=1")
 endif()
 
 # Host-level tests: load the built VST3 and LV2 bundles as a host would.
@@ -95,7 +101,7 @@ set(KESTROVA_LEAK_REPORT "Leaked objects detected")
 # crashes the framework when a window closes, hence the 24-bit screen).
 gtest_discover_tests(kestrova_host_tests
     DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-*HostEditor.*:RealLv2Host.*"
+    TEST_FILTER "-*HostEditor.*:RealLv2Host.*:*HostTooltip.*"
     PROPERTIES FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}")
 
 add_test(NAME HostEditor.OpensAndClosesWhileAudioRuns
@@ -109,6 +115,14 @@ set_tests_properties(HostEditor.OpensAndClosesWhileAudioRuns PROPERTIES
 add_test(NAME RealLv2Host.HasEveryParameterValue
     COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=RealLv2Host.*)
 set_tests_properties(RealLv2Host.HasEveryParameterValue PROPERTIES
+    FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+    TIMEOUT 300)
+
+# A tooltip closing over the plug-in's window, on a bare virtual display (no window manager, no
+# compositor), read back from the screen.
+add_test(NAME HostTooltip.ClosedTooltipLeavesNoGhost
+    COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=*HostTooltip.*)
+set_tests_properties(HostTooltip.ClosedTooltipLeavesNoGhost PROPERTIES
     FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
     TIMEOUT 300)
 

@@ -132,10 +132,14 @@ void FilterTypeSelector::selectIndex (int index)
 {
     if (choiceNames.isEmpty())
         return;
-    // The attachment opens and closes the parameter's gesture around the drag notification, so the
-    // host (and the editor's undo) see one complete edit.
-    const juce::Slider::ScopedDragNotification gesture (slider);
-    slider.setValue (juce::jlimit (0, choiceNames.size() - 1, index), juce::sendNotificationSync);
+    const auto target = static_cast<double> (juce::jlimit (0, choiceNames.size() - 1, index));
+    if (target != slider.getValue())
+    {
+        // The hidden slider is never dragged, so the gesture the host expects around a change is
+        // announced here; the attachment turns it into begin and end.
+        const juce::Slider::ScopedDragNotification gesture (slider);
+        slider.setValue (target, juce::sendNotificationSync);
+    }
     repaint();
 }
 

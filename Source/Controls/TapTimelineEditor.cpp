@@ -75,6 +75,8 @@ TapTimelineEditor::TapTimelineEditor (KestrovaAudioProcessor& p) : processor (p)
 
     setTooltip (editorTooltip);
     setTitle ("Multi-tap timeline");
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     refreshFromProcessor();
 
     syncLockButton.getProperties().set ("compact", true);
@@ -379,6 +381,7 @@ void TapTimelineEditor::paint (juce::Graphics& g)
     paintHeader (g, geometry, look);
     paintGrid (g, geometry, look);
     paintTaps (g, geometry);
+    paintSelection (g, geometry);
 
     if (!anyTapEnabled())
     {

@@ -33,6 +33,11 @@ struct TapView
 // trash icon to disable all taps, the dice icon to roll a random pattern. The SYNC LOCK switch
 // (multiTapSync) snaps times to multiples of the main delay's current time.
 //
+// Keyboard, once Tab reaches the timeline: Tab and Shift+Tab select the enabled taps in turn
+// (ringed in the accent colour) before moving on; Left / Right move the selected tap in time
+// (10 ms, with Shift 100 ms, a grid step with SYNC LOCK), Up / Down change its level (0.02, with
+// Shift 0.1), Delete or Backspace removes it.
+//
 // A 33 ms timer animates a playhead over one main-delay period while the echo is audible, flashes
 // a tap when the playhead passes it or its output rises, and shows each tap's output as a halo.
 // A tick where nothing visible changed (silent echo, no flash running, meters unchanged) skips
@@ -88,6 +93,17 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+
+    // The tap the keyboard edits (0..7), or -1 for none.
+    int getSelectedTap() const noexcept { return selectedTap; }
+
+    static constexpr float keyTimeStepMs = 10.0f;
+    static constexpr float keyTimeCoarseStepMs = 100.0f;
+    static constexpr float keyLevelStep = 0.02f;
+    static constexpr float keyLevelCoarseStep = 0.1f;
 
 protected:
     // Where writeTap sends each value; the processor's setTapValue. Overridable so the order of the
@@ -105,6 +121,10 @@ private:
     void paintHeader (juce::Graphics&, const TapTimelineGeometry&, const KestrovaLookAndFeel*) const;
     void paintGrid (juce::Graphics&, const TapTimelineGeometry&, const KestrovaLookAndFeel*) const;
     void paintTaps (juce::Graphics&, const TapTimelineGeometry&) const;
+    void paintSelection (juce::Graphics&, const TapTimelineGeometry&) const;
+    bool selectNeighbourTap (int direction);
+    void moveSelectedTap (float timeDeltaMs, float levelDelta);
+    void removeSelectedTap();
 
     KestrovaAudioProcessor& processor;
     std::array<TapView, numTaps> tapViews{};
@@ -115,6 +135,7 @@ private:
     int dragIndex = -1;
     bool dragPan = false;
     bool editOpen = false;
+    int selectedTap = -1;
     juce::ToggleButton syncLockButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncLockAttachment;
 

@@ -1,10 +1,12 @@
-// The editor's geometry and painting. Everything is computed from the window's size, the logo and
-// the reverb engine on every resized, so the one fixed size and the engine swap share one path.
+// The editor's geometry and painting. Everything is computed from the design surface's size (the
+// design size, whatever the zoom), the logo and the reverb engine on every resized, so a zoom, a
+// resize and the engine swap share one path.
 
 #include "Editor/KestrovaAudioProcessorEditor.h"
 
 #include "Controls/FontHelper.h"
 #include "Controls/Palette.h"
+#include "Editor/EditorZoom.h"
 
 #include <cmath>
 
@@ -37,8 +39,12 @@ juce::Rectangle<int> shrunkClamped (juce::Rectangle<int> r, int inset)
 
 void KestrovaAudioProcessorEditor::resized()
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    // The window's size sets the zoom; the layout itself never sees it.
+    zoom = EditorZoom::zoomForWindow (getWidth(), getHeight());
+    designSurface.setTransform (juce::AffineTransform::scale (zoom));
+
+    const int width = designSurface.getWidth();
+    const int height = designSurface.getHeight();
     const int headerH = juce::jmin (height, headerHeight);
 
     auto row = juce::Rectangle<int> (rowX, rowY, juce::jmax (width - 40, 0), juce::jmax (headerH - 28, 0));
@@ -79,6 +85,7 @@ void KestrovaAudioProcessorEditor::resized()
     const int gap = juce::jmin (height - headerH - sectionsH, 4);
     tapEditor.setBounds (0, headerH + sectionsH + gap, width, height - headerH - sectionsH - gap);
     multiTapTitleTip.setBounds ((width - 200) / 2, tapEditor.getY() + 8, 200, 16);
+    focusRing.update();
 }
 
 void KestrovaAudioProcessorEditor::layoutSections (juce::Rectangle<int> area)
@@ -229,9 +236,11 @@ int KestrovaAudioProcessorEditor::toggleWidthFor (const juce::String& text, int 
 
 void KestrovaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-
+    // A window a host sized off the design's proportions shows the background beyond the design.
     g.fillAll (Palette::background);
+    g.addTransform (juce::AffineTransform::scale (zoom));
+
+    const int width = designSurface.getWidth();
 
     g.setColour (Palette::ink);
     g.fillRect (0, 0, width, headerHeight);

@@ -85,7 +85,21 @@ void KestrovaAudioProcessorEditor::showSaveDialog()
     dialog->addTextEditor ("name", "My Template", {}, false);
     dialog->addButton ("Save", saveResult, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The framework puts its buttons first in the dialog's focus order, so the keyboard would land
+    // on "Save". Given the same rank, the name field comes first (it is above them) and the
+    // keyboard goes there whenever the dialog takes it, with the proposed name selected, so typing
+    // replaces it.
+    if (auto* nameField = dialog->getTextEditor ("name"))
+    {
+        nameField->setExplicitFocusOrder (1);
+        nameField->setSelectAllWhenFocused (true);
+    }
     openDialog (std::move (dialog));
+
+    if (saveDialog != nullptr)
+        if (auto* nameField = saveDialog->getTextEditor ("name"))
+            nameField->grabKeyboardFocus();
 }
 
 void KestrovaAudioProcessorEditor::openDialog (std::unique_ptr<juce::AlertWindow> dialog)

@@ -3,15 +3,15 @@
 #include "Controls/FontHelper.h"
 #include "Controls/Palette.h"
 #include "Core/ParameterIDs.h"
+#include "Editor/EditorFocusOrder.h"
 #include "Editor/EditorTooltips.h"
+#include "Editor/EditorZoom.h"
 #include "Editor/ProductLinks.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-constexpr int editorWidth = 1084;
-constexpr int editorHeight = 744;
 constexpr int refreshIntervalMs = 180;
 constexpr float fadedAlpha = 0.35f;
 
@@ -48,8 +48,16 @@ KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcess
 KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcessor& p,
                                                             const juce::File& userPresetFolder,
                                                             const juce::URL& versionEndpoint) :
+    KestrovaAudioProcessorEditor (p, userPresetFolder, versionEndpoint, ZoomPreference::fileBeside (userPresetFolder))
+{
+}
+
+KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcessor& p,
+                                                            const juce::File& userPresetFolder,
+                                                            const juce::URL& versionEndpoint,
+                                                            const juce::File& zoomSettingsFile) :
     juce::AudioProcessorEditor (p),
-    processor (p), presetBarState (p, userPresetFolder),
+    processor (p), presetBarState (p, userPresetFolder), zoomPreference (zoomSettingsFile),
     prevPresetButton ("PrevPreset", Palette::accent, Palette::accent.brighter (0.3f), Palette::accent),
     nextPresetButton ("NextPreset", Palette::accent, Palette::accent.brighter (0.3f), Palette::accent),
     updateChecker (versionEndpoint), tapEditor (p)
@@ -57,6 +65,12 @@ KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcess
     presetBarState.refreshUserPresets();
 
     setLookAndFeel (&lookAndFeel);
+
+    // Clicks on the surface's empty parts reach the editor (its background and header).
+    designSurface.setInterceptsMouseClicks (false, true);
+    designSurface.setBounds (0, 0, EditorZoom::designWidth, EditorZoom::designHeight);
+    juce::Component::addAndMakeVisible (designSurface);
+
     logo = juce::ImageCache::getFromMemory (BinaryData::Logo_png, BinaryData::Logo_pngSize);
     presetBarState.matchCurrentState();
 
@@ -72,14 +86,21 @@ KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcess
     refreshPresetCombo();
     updateSectionEnablement();
 
-    setResizable (false, false);
-    setSize (editorWidth, editorHeight);
+    addChildComponent (focusRing);
+    setUpKeyboard();
+    setUpZoom();
     startTimer (refreshIntervalMs);
 }
 
 KestrovaAudioProcessorEditor::~KestrovaAudioProcessorEditor()
 {
+    // A control that keeps the keyboard while the window is taken apart would make the framework
+    // look for its successor among controls already gone.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
+
     stopTimer();
+    saveZoomIfChanged();
     // Children are told of the change while every member still exists.
     setLookAndFeel (nullptr);
     saveDialog.reset();
@@ -148,8 +169,10 @@ void KestrovaAudioProcessorEditor::buildSections()
     {
         sectionTitleTips[i].setTooltip (EditorTooltips::sectionTitles[i]);
         addAndMakeVisible (sectionTitleTips[i]);
+        sectionTitleTips[i].addMouseListener (this, false); // right-click menu over the titles
     }
     multiTapTitleTip.setTooltip (EditorTooltips::multiTapTitle);
+    multiTapTitleTip.addMouseListener (this, false);
 
     for (auto* sectionSwitch : { &toneSwitch, &characterSwitch, &reverbSwitch })
     {
@@ -387,6 +410,8 @@ void KestrovaAudioProcessorEditor::setSectionEnabled (int sectionIndex, bool on)
 void KestrovaAudioProcessorEditor::timerCallback()
 {
     presetBarState.followHostPrograms();
+    saveZoomIfChanged();
+
     saveButton.setVisible (presetBarState.isModified());
 
     const auto currentName = presetBarState.currentPresetName;

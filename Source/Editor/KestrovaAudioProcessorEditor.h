@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls/ControlKeys.h"
 #include "Controls/FilterTypeSelector.h"
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/LegendKnob.h"
@@ -9,7 +10,10 @@
 #include "Editor/EditRecorder.h"
 #include "Editor/EditorControls.h"
 #include "Editor/HeaderHistoryButtons.h"
+#include "Editor/EditorShortcuts.h"
+#include "Editor/FocusRing.h"
 #include "Editor/UpdateChecker.h"
+#include "Editor/ZoomPreference.h"
 #include "Presets/PresetBarState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-// The plug-in window, a fixed 1084 x 744: a header with the logo, the version and update links and
+// The plug-in window, designed at 1084 x 744: a header with the logo, the version and update links and
 // the preset bar (preset list, previous/next arrows, Save); five section panels (DELAY, TONE,
 // CHARACTER, REVERB, OUTPUT) holding a control for every parameter; and the multi-tap timeline.
 //
@@ -26,6 +30,16 @@
 // a 180 ms timer brings the window in line with changes made elsewhere (automation, presets, a
 // restored host state): the Save button, the preset list, the taps, the fading of bypassed sections
 // and the reverb engine's controls.
+//
+// Zoom (75 % to 200 %): every part of the window lives on a design surface that is always laid out
+// at 1084 x 744 and drawn scaled as a whole, so the window's size is the design size times the
+// zoom. The editor's own transform stays the host's (its content scale), so the two multiply.
+// The zoom is chosen in the right-click menu, with Ctrl+"=" / Ctrl+"-" / Ctrl+"0", or with the
+// resize corner, and remembered as a user preference (ZoomPreference).
+//
+// Keyboard: Tab and Shift+Tab visit every control panel by panel (EditorFocusOrder); the focused
+// one is ringed (FocusRing); knobs and switches take their keys from ControlKeys; the editor's
+// own shortcuts are one table (EditorShortcuts).
 class KestrovaAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -37,11 +51,30 @@ public:
     KestrovaAudioProcessorEditor (KestrovaAudioProcessor&, const juce::File& userPresetFolder,
                                   const juce::URL& versionEndpoint);
 
+    // The same, keeping the zoom preference in zoomSettingsFile (by default the settings file
+    // beside the user preset folder).
+    KestrovaAudioProcessorEditor (KestrovaAudioProcessor&, const juce::File& userPresetFolder,
+                                  const juce::URL& versionEndpoint, const juce::File& zoomSettingsFile);
+
     ~KestrovaAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    // Zoom: sets the window to the design size times zoom (limited to 75 %..200 %); the current
+    // zoom follows the window's size, whoever changed it.
+    void setZoom (float zoom);
+    float getZoom() const noexcept { return zoom; }
+
+    // The right-click menu of the background and the header: a "Zoom" submenu with every step.
+    juce::PopupMenu createContextMenu();
+
+    // Every control in Tab order, including those Tab passes over right now (hidden or disabled).
+    std::vector<juce::Component*> getFocusOrder();
 
     // Preset bar: fills the list ("Factory" items 1..65, then "User" items from 66) and selects the
     // current preset without loading it; loads the next (+1) or previous (-1) preset in list order,
@@ -93,11 +126,23 @@ public:
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
     HeaderHistoryButtons& getHistoryButtons() noexcept { return historyButtons; }
     CompareButtons& getCompareButtons() noexcept { return compareButtons; }
+    juce::Component& getDesignSurface() noexcept { return designSurface; }
+    FocusRing& getFocusRing() noexcept { return focusRing; }
+    const ZoomPreference& getZoomPreference() const noexcept { return zoomPreference; }
 
     // Width of a switch with this text: the switch, its gap and the text, at most maxWidth.
     int toggleWidthFor (const juce::String& text, int maxWidth) const;
 
 private:
+    // Every part of the window is a child of the design surface, which the zoom scales as a whole:
+    // within the editor, adding a child adds it there.
+    void addAndMakeVisible (juce::Component& child) { designSurface.addAndMakeVisible (child); }
+    void addChildComponent (juce::Component& child) { designSurface.addChildComponent (child); }
+
+    void setUpZoom();
+    void setUpKeyboard();
+    void saveZoomIfChanged();
+
     void buildHeader();
     void buildSections();
     void buildControls();
@@ -132,6 +177,12 @@ private:
     PresetBarState presetBarState;
     EditRecorder editRecorder{ processor };
     KestrovaLookAndFeel lookAndFeel;
+    juce::Component designSurface;
+    ZoomPreference zoomPreference;
+    float zoom = 1.0f;
+    float savedZoom = 1.0f;
+    EditorShortcuts shortcuts;
+    ControlKeys controlKeys;
     juce::TooltipWindow tooltipWindow;
 
     juce::Image logo;
@@ -176,6 +227,8 @@ private:
     TapTimelineEditor tapEditor;
 
     std::unique_ptr<juce::AlertWindow> saveDialog;
+
+    FocusRing focusRing{ designSurface };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessorEditor)
 };

@@ -241,7 +241,7 @@ TEST_F (EditorBehaviourTest, SyncFadesDelayTimeButNotTheDivisionKnob)
 TEST_F (EditorBehaviourTest, EngineToggleRelaysOutOncePerChangeWhateverChangedIt)
 {
     editor.reset();
-    CountingEditor counting (processor, presetFolder.folder, server.versionUrl());
+    CountingEditor counting (processor, presetFolder.folder, server.versionUrl(), zoomSettingsFile());
     auto& engine = counting.findToggle (ParamIDs::reverbMode)->button;
 
     const auto ticks = [&counting]

@@ -43,11 +43,11 @@ void expectPlacements (std::initializer_list<Placement> cases)
 }
 } // namespace
 
-TEST_F (EditorLayoutTest, WindowIsFixedAtItsSizeAndNotResizable)
+TEST_F (EditorLayoutTest, WindowOpensAtItsDesignSize)
 {
     EXPECT_EQ (editor->getWidth(), 1084);
     EXPECT_EQ (editor->getHeight(), 744);
-    EXPECT_FALSE (editor->isResizable());
+    EXPECT_EQ (editor->getZoom(), 1.0f);
 }
 
 TEST_F (EditorLayoutTest, HeaderAndTimelineSitWhereTheyBelong)

@@ -202,6 +202,26 @@ TEST_F (SaveDialogTest, SavingWritesATemplateAndNumbersARepeatedName)
     EXPECT_EQ (currentName(), "Dub Room");
 }
 
+TEST_F (SaveDialogTest, TheNameFieldHasTheKeyboardWithTheProposedNameSelected)
+{
+    auto& dialog = openSaveDialog();
+    auto* field = dialog.getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }));
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, 11));
+
+    // Typing replaces the proposed name: keys go where the window system delivers them.
+    auto* peer = dialog.getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (const auto c : { 'D', 'u', 'b' })
+        peer->handleKeyPress (juce::KeyPress (c, {}, c));
+    EXPECT_EQ (field->getText(), "Dub");
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpUntil ([&] { return editor->getSaveDialog() == nullptr; });
+    EXPECT_EQ (currentName(), "Dub");
+}
+
 TEST_F (SaveDialogTest, CancelEscapeAndBlankNamesSaveNothing)
 {
     struct Case

@@ -111,7 +111,8 @@ EditorFixture::~EditorFixture()
 
 std::unique_ptr<KestrovaAudioProcessorEditor> EditorFixture::openEditor()
 {
-    return std::make_unique<KestrovaAudioProcessorEditor> (processor, presetFolder.folder, server.versionUrl());
+    return std::make_unique<KestrovaAudioProcessorEditor> (processor, presetFolder.folder, server.versionUrl(),
+                                                           zoomSettingsFile());
 }
 
 std::vector<float> EditorFixture::captureSettings() const

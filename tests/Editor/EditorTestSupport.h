@@ -59,8 +59,12 @@ struct EditorFixture
 
     void setParameter (const juce::String& id, float plainValue);
 
+    // Where the editors opened here keep the zoom preference: a temporary folder of its own.
+    juce::File zoomSettingsFile() const { return settingsFolder.folder.getChildFile ("Editor.settings"); }
+
     KestrovaAudioProcessor processor;
     TempFolder presetFolder;
+    TempFolder settingsFolder;
     LocalHttpServer server{ R"({"version":"1.0.81"})" };
 };
 

@@ -98,7 +98,8 @@ TEST (UpdateChecker, EditorShowsTheLinkForANewerVersionAndChecksOncePerWindow)
     for (int window = 1; window <= 2; ++window)
     {
         SCOPED_TRACE (window);
-        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.presetFolder.folder, newer.versionUrl());
+        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.presetFolder.folder, newer.versionUrl(),
+                                             fixture.zoomSettingsFile());
         EXPECT_FALSE (editor.getUpdateLink().isVisible());
         EXPECT_TRUE (pumpUntil ([&] { return editor.getUpdateLink().isVisible(); }));
         EXPECT_EQ (newer.getRequestCount(), window);
@@ -111,7 +112,8 @@ TEST (UpdateChecker, EditorKeepsTheLinkHiddenWhenNothingNewerIsKnown)
     for (const auto& url : { fixture.server.versionUrl(), refusedVersionUrl() })
     {
         SCOPED_TRACE (url.toString (false));
-        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.presetFolder.folder, url);
+        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.presetFolder.folder, url,
+                                             fixture.zoomSettingsFile());
         ASSERT_TRUE (pumpUntil ([&] { return !editor.getUpdateChecker().isThreadRunning(); }));
         pumpMessages (30);
         EXPECT_FALSE (editor.getUpdateLink().isVisible());
@@ -124,7 +126,7 @@ TEST (UpdateChecker, ClosingTheWindowDuringASlowAnswerNeitherBlocksNorShowsIt)
     LocalHttpServer slow (R"({"version":"9.0"})", 20000);
 
     auto editor = std::make_unique<KestrovaAudioProcessorEditor> (fixture.processor, fixture.presetFolder.folder,
-                                                                  slow.versionUrl());
+                                                                  slow.versionUrl(), fixture.zoomSettingsFile());
     ASSERT_TRUE (pumpUntil ([&] { return slow.getRequestCount() == 1; }));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -1,0 +1,32 @@
+#include "Editor/EditorShortcuts.h"
+
+void EditorShortcuts::add (Matcher matches, std::function<void()> action)
+{
+    entries.push_back ({ std::move (matches), std::move (action) });
+}
+
+bool EditorShortcuts::handle (const juce::KeyPress& key) const
+{
+    for (const auto& entry : entries)
+        if (entry.matches (key))
+        {
+            entry.action();
+            return true;
+        }
+    return false;
+}
+
+EditorShortcuts::Matcher EditorShortcuts::commandWith (std::initializer_list<int> keyCodes)
+{
+    std::vector<int> codes (keyCodes);
+    return [codes] (const juce::KeyPress& key)
+    {
+        const auto mods = key.getModifiers();
+        if (!mods.isCommandDown() || mods.isAltDown())
+            return false;
+        for (const auto code : codes)
+            if (key.getKeyCode() == code)
+                return true;
+        return false;
+    };
+}
