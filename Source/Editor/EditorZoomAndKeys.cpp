@@ -6,6 +6,7 @@
 #include "Editor/EditorZoom.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -100,12 +101,23 @@ std::vector<juce::Component*> KestrovaAudioProcessorEditor::getFocusOrder()
 {
     std::vector<juce::Component*> order;
 
-    // The header, left to right, whatever buttons it holds.
+    // The header, left to right, whatever buttons it holds; a group of buttons (undo/redo, A/B)
+    // counts button by button.
+    std::vector<std::pair<int, juce::Component*>> header;
     for (auto* child : designSurface.getChildren())
-        if (child->getWantsKeyboardFocus() && child->getY() < headerBandHeight)
-            order.push_back (child);
-    std::stable_sort (order.begin(), order.end(),
-                      [] (const juce::Component* a, const juce::Component* b) { return a->getX() < b->getX(); });
+    {
+        if (child->getY() >= headerBandHeight)
+            continue;
+        if (child->getWantsKeyboardFocus())
+            header.emplace_back (child->getX(), child);
+        else
+            for (auto* part : child->getChildren())
+                if (part->getWantsKeyboardFocus())
+                    header.emplace_back (child->getX() + part->getX(), part);
+    }
+    std::stable_sort (header.begin(), header.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : header)
+        order.push_back (entry.second);
 
     // The panels left to right; in each its switch, then its controls column by column, as they
     // stack.
