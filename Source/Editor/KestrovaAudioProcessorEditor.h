@@ -183,7 +183,10 @@ private:
     float savedZoom = 1.0f;
     EditorShortcuts shortcuts;
     ControlKeys controlKeys;
-    juce::TooltipWindow tooltipWindow;
+    // Tips are drawn inside the window, on the design surface (so they zoom with it), not in a
+    // desktop window of their own: on X11 without a compositor, a closing tip window left its
+    // picture over the editor.
+    juce::TooltipWindow tooltipWindow{ &designSurface };
 
     juce::Image logo;
     juce::Rectangle<int> logoBounds;
