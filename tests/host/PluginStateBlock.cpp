@@ -12,7 +12,9 @@ Entries entriesOf (const juce::XmlElement& parent, bool paramTagOnly)
 {
     Entries entries;
     for (auto* child : parent.getChildIterator())
-        if (paramTagOnly ? child->hasTagName ("PARAM") : !child->hasTagName (tapStatesTag))
+        // The parameters are every root child but the taps and the other A/B slot.
+        if (paramTagOnly ? child->hasTagName ("PARAM")
+                         : !child->hasTagName (tapStatesTag) && !child->hasTagName ("ABCompare"))
             entries.emplace_back (child->getStringAttribute ("id"), child->getStringAttribute ("value"));
     return entries;
 }
