@@ -14,8 +14,9 @@ void StandaloneTempo::restoreFrom (const juce::PropertySet& settings)
 {
     // The settings file is outside input: anything but a finite number gives the default.
     const auto text = settings.getValue (settingsKey).trim();
-    const auto value = text.containsOnly ("0123456789.+-eE") ? OutsideNumber::read (text) : 0.0;
-    setBpm (text.isNotEmpty() && std::isfinite (value) ? value : defaultBpm);
+    const auto isNumber = text.containsOnly ("0123456789.+-eE") && text.containsAnyOf ("0123456789");
+    const auto value = isNumber ? OutsideNumber::read (text) : defaultBpm;
+    setBpm (std::isfinite (value) ? value : defaultBpm);
 }
 
 void StandaloneTempo::saveTo (juce::PropertySet& settings) const
