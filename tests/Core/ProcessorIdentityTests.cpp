@@ -7,8 +7,9 @@ TEST (Processor, Identity)
     KestrovaAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Kestrova");
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 4.0);
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    // The programs are the 65 factory presets; before any is loaded the current one is "Default".
+    EXPECT_EQ (processor.getNumPrograms(), 65);
+    EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Default");
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());

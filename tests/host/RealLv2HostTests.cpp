@@ -202,6 +202,7 @@ TEST_F (RealLv2Host, HasEveryValueOfARestoredState)
                           "\"\n\t] .\n");
 
     const auto output = runHostUntil ({ "--load", folder.getFullPathName() }, expected);
+    folder.deleteRecursively();
     EXPECT_EQ (firstWrongValue (expected, valuesSent (output)), "") << output.substring (0, 3000);
 }
 
