@@ -111,12 +111,15 @@ set_tests_properties(HostEditor.OpensAndClosesWhileAudioRuns PROPERTIES
     TIMEOUT 300)
 
 # A real LV2 host from the distribution (jalv on a private JACK server with the dummy driver) runs the
-# built bundle; its window needs a display, so it runs under xvfb-run as well.
-add_test(NAME RealLv2Host.HasEveryParameterValue
-    COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=RealLv2Host.*)
-set_tests_properties(RealLv2Host.HasEveryParameterValue PROPERTIES
-    FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
-    TIMEOUT 300)
+# built bundle; its window needs a display, so it runs under xvfb-run as well. An instrumented bundle
+# cannot load into the distribution's uninstrumented host, so the sanitizer build leaves it out.
+if(NOT KESTROVA_SANITIZERS)
+    add_test(NAME RealLv2Host.HasEveryParameterValue
+        COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=RealLv2Host.*)
+    set_tests_properties(RealLv2Host.HasEveryParameterValue PROPERTIES
+        FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+        TIMEOUT 300)
+endif()
 
 # A tooltip closing over the plug-in's window, on a bare virtual display (no window manager, no
 # compositor), read back from the screen.

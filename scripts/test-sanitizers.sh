@@ -9,6 +9,8 @@
 # - Robustness.RandomAutomationBlockSizesAndRatesStayFiniteAndUnderTheCeiling: three minutes of audio
 #   thrown around at every rate; too slow under the sanitizers. The host automation and lifecycle
 #   checks cover the same ground at the host's boundary with the sanitizers on.
+# - RealLv2Host.HasEveryParameterValue: the distribution's LV2 host is not instrumented and cannot
+#   load an instrumented bundle.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
