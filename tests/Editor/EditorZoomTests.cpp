@@ -1,3 +1,4 @@
+#include "Controls/ControlTestSupport.h"
 #include "Core/ParameterIDs.h"
 #include "Editor/EditorTestSupport.h"
 #include "Editor/EditorZoom.h"
@@ -275,29 +276,6 @@ TEST_F (EditorZoomTest, AMissingOrDamagedSettingsFileOpensAt100Percent)
     EXPECT_FALSE (ZoomPreference ({}).save (1.5f));
 }
 
-namespace
-{
-// Counts the repaints that reach the window from any of its parts. It draws nothing: the tests
-// that use it never look at pixels.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++requests;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override
-    {
-        ++requests;
-        return true;
-    }
-    void releaseResources() override {}
-
-    int requests = 0;
-};
-} // namespace
-
 TEST_F (EditorZoomTest, AnIdleWindowRepaintsNothing)
 {
     editor->setZoom (2.0f);
@@ -305,15 +283,14 @@ TEST_F (EditorZoomTest, AnIdleWindowRepaintsNothing)
     pumpUntil ([&] { return !editor->getUpdateChecker().isThreadRunning(); });
     pumpMessages (300); // the update check's answer and the first ticks settle
 
-    auto* counter = new RepaintCounter();
-    editor->setCachedComponentImage (counter); // the editor owns it from here
-    counter->requests = 0;                     // installing it asks for one
-    pumpMessages (1000);                       // five refresh ticks, thirty timeline ticks
-    EXPECT_EQ (counter->requests, 0);
+    // The editor owns the counter from here. Then five refresh ticks, thirty timeline ticks.
+    auto& counter = ControlTestSupport::RepaintCounter::attachTo (*editor);
+    pumpMessages (1000);
+    EXPECT_EQ (counter.requests, 0);
 
     // The counter does see a change.
     setParameter (ParamIDs::feedback, 0.9f);
     pumpMessages (50);
-    EXPECT_GT (counter->requests, 0);
+    EXPECT_GT (counter.requests, 0);
     editor->setCachedComponentImage (nullptr);
 }
