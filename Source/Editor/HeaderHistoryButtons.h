@@ -32,6 +32,8 @@ public:
     // Enables the arrows from the history.
     void refresh();
 
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, heard as a key listener of the whole editor.
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void resized() override;
 
