@@ -124,9 +124,15 @@ const juce::KeyPress space = juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ');
 const juce::KeyPress returnKey = key (juce::KeyPress::returnKey);
 const juce::KeyPress deleteKey = key (juce::KeyPress::deleteKey);
 
+// The header's "A", "B" and "A→B" buttons stand between the preset arrows and the panels; undo, redo
+// and "B→A" are greyed with an empty history and A active, so Tab passes them over.
+constexpr int compareButtonsInTabOrder = 3;
+
+// Tabs from the first control to the one `count` places on in the header-less count of the panels'
+// order (SYNC is 4).
 std::vector<juce::KeyPress> tabs (int count, std::initializer_list<juce::KeyPress> then = {})
 {
-    std::vector<juce::KeyPress> keys ((size_t)count, tab);
+    std::vector<juce::KeyPress> keys ((size_t)(count + compareButtonsInTabOrder), tab);
     keys.insert (keys.end(), then);
     return keys;
 }
@@ -152,6 +158,9 @@ TEST_F (EditorKeyboardTest, TabVisitsEveryControlPanelByPanelAndWrapsRound)
         { "preset list", &editor->getPresetCombo() },
         { "previous preset", &editor->getPrevPresetButton() },
         { "next preset", &editor->getNextPresetButton() },
+        { "A", &editor->getCompareButtons().getSlotButton (CompareSlots::Slot::a) },
+        { "B", &editor->getCompareButtons().getSlotButton (CompareSlots::Slot::b) },
+        { "A to B", &editor->getCompareButtons().getCopyButton (CompareSlots::Slot::a) },
         { "SYNC", toggle (syncEnabled) },
         { "DIVISION", &editor->getDivisionKnob().getSlider() },
         { "FEEDBACK", slider (feedback) },
@@ -259,6 +268,7 @@ TEST_F (EditorKeyboardTest, KeysSetParametersAsTheHostSeesThemWithOneGesturePerC
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 ranged->setValueNotifyingHost (ranged->getDefaultValue());
+        processor.editHistory.clear(); // each case starts with undo and redo greyed
         editor->timerCallback();
         focusFirst();
         host.clear();

@@ -127,7 +127,12 @@ juce::String runHostUntil (const juce::StringArray& hostOptions, const Values& e
         done = true;
         watchdog.join();
 
-        if (!output.contains ("Failed to connect to JACK") && !output.contains ("Failed to open"))
+        // The server may still be starting: the host then says it found no server ("jack server is
+        // not running", "Failed to connect to audio system" in this host's version).
+        const bool noServerYet = output.contains ("Failed to connect to JACK") || output.contains ("Failed to open") ||
+                                 output.contains ("Failed to connect to audio system") ||
+                                 output.contains ("jack server is not running");
+        if (!noServerYet)
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     }
