@@ -13,6 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace
@@ -63,7 +70,9 @@ std::string firstWrongValue (const Values& expected, const Values& sent)
     return {};
 }
 
-// A JACK server of its own, with the dummy driver (no audio device), for the length of a test.
+// A JACK server of its own, with the dummy driver (no audio device), for the length of a test. It
+// is asked to stop and waited for: a server that is killed leaves its entry in the shared-memory
+// registry, and JACK refuses new servers once a few such entries have piled up.
 class PrivateJackServer
 {
 public:
@@ -72,17 +81,45 @@ public:
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         setenv ("JACK_NO_START_SERVER", "1", 1);
-        started = server.start (juce::StringArray{ jackServer.getFullPathName(), "--no-realtime", "-n", name, "-d",
-                                                   "dummy", "-r", "48000", "-p", "512" });
+
+        const std::string program = jackServer.getFullPathName().toStdString();
+        std::vector<std::string> args{
+            program, "--no-realtime", "-n", name.toStdString(), "-d", "dummy", "-r", "48000", "-p", "512"
+        };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        // Its output goes nowhere, so that it never blocks on a pipe nobody reads while it stops.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        started = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
     }
 
-    ~PrivateJackServer() { server.kill(); }
+    ~PrivateJackServer()
+    {
+        if (!started)
+            return;
+        ::kill (pid, SIGTERM);
+        for (int i = 0; i < 100; ++i)
+        {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        ::kill (pid, SIGKILL);
+        waitpid (pid, nullptr, 0);
+    }
 
     juce::String name;
     bool started = false;
 
 private:
-    juce::ChildProcess server;
+    pid_t pid = -1;
 };
 
 // Runs the host on the plug-in until every expected value arrived or 20 s passed, and returns what
