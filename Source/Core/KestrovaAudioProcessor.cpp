@@ -33,7 +33,13 @@ KestrovaAudioProcessor::KestrovaAudioProcessor() :
     compareSlots.makeBothEqual();
 }
 
-KestrovaAudioProcessor::~KestrovaAudioProcessor() = default;
+KestrovaAudioProcessor::~KestrovaAudioProcessor()
+{
+    // Only where the framework runs a message thread of its own inside the plug-in, which is always
+    // there to grant the lock; elsewhere the host's own message thread could be waiting for this one.
+    if (wrapperType == wrapperType_LV2 && !juce::MessageManager::existsAndIsCurrentThread())
+        teardownLock = std::make_unique<juce::MessageManagerLock>();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout KestrovaAudioProcessor::createParameterLayout()
 {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 class KestrovaAudioProcessor : public juce::AudioProcessor
 {
@@ -51,6 +52,14 @@ public:
     float getTapValue (const juce::String& id) const;
     void setTapValue (const juce::String& id, float value);
 
+private:
+    // Held while the members below are destroyed when the processor dies off the message thread (an
+    // LV2 host frees the plug-in from its own thread while the framework's message thread runs the
+    // parameter tree's and the announcer's timers): a timer callback in progress would otherwise go
+    // on in members already freed. Declared first, so it is released last.
+    std::unique_ptr<juce::MessageManagerLock> teardownLock;
+
+public:
     juce::AudioProcessorValueTreeState parameters;
     TapSet taps;
 
