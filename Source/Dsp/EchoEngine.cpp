@@ -176,12 +176,34 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     const auto inStep = numChannels == 2 && LagrangeDelayLine::Cursor::inStep (lines[0], lines[1]);
     auto wetPeak = 0.0f;
 
+    // A steady main read (no glide, no crossfade, no modulation) reads each chunk in one pass, and so
+    // do the taps, whose delays hold for the block.
+    const auto steadyRead = reader.readsSteadily();
+    const auto& steadyWeights = reader.steadyWeights();
+    const auto anyTaps = taps.anyEnabled();
+
     for (int start = 0; start < numSamples; start += chunkLength)
     {
         const auto length = std::min (chunkLength, numSamples - start);
         float toned[2][maxChunkLength], driven[2][maxChunkLength], gains[maxChunkLength], mixes[maxChunkLength];
+        float preRead[2][maxChunkLength], tapSums[2][maxChunkLength];
 
-        for (int j = 0; j < length; ++j)
+        // The taps read one sample behind the main read: the main read advances the lines first.
+        if (anyTaps)
+        {
+            std::array<LagrangeDelayLine::Cursor, 2> tapLines = lines;
+            for (int c = 0; c < numChannels; ++c)
+                tapLines[(size_t)c].advance();
+            taps.readRun<numChannels> (tapLines.data(), tapSums, length, peaks);
+        }
+
+        if (steadyRead)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                lines[(size_t)c].readRun (steadyWeights, preRead[c], length);
+        }
+
+        const auto sampleStep = [&] (int j, auto readAhead)
         {
             const auto k = start + j;
             auto offset = 0.0f;
@@ -202,21 +224,22 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             const auto m = mixes[j] = loop.nextToneMix();
 
             float delayed[2];
-            reader.read<numChannels> (lines, offset, maxDelay, delayed, inStep);
-
-            float tapSums[2];
-            if (inStep)
-                taps.readPair (lines[0], lines[1], tapSums[0], tapSums[1], peaks);
-            else
+            if constexpr (decltype (readAhead)::value)
+            {
                 for (int c = 0; c < numChannels; ++c)
-                    tapSums[c] = taps.read (lines[(size_t)c], c, numChannels, peaks);
+                    delayed[c] = preRead[c][j];
+            }
+            else
+            {
+                reader.read<numChannels> (lines, offset, maxDelay, delayed, inStep);
+            }
 
             // Spelled out per channel with constant indices, so that the two channels' work
             // interleaves and their filter states stay in registers.
             const auto step = [&] (auto channel)
             {
                 constexpr int c = decltype (channel)::value;
-                const auto tapSum = tapSums[c];
+                const auto tapSum = anyTaps ? tapSums[c][j] : 0.0f;
                 auto z = loop.tone (c, delayed[c], m);
                 if (reverse)
                     z = reverseGrains.process (c, z);
@@ -230,19 +253,38 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             step (std::integral_constant<int, 0>{});
             if constexpr (numChannels == 2)
                 step (std::integral_constant<int, 1>{});
-        }
+        };
+
+        if (steadyRead)
+            for (int j = 0; j < length; ++j)
+                sampleStep (j, std::true_type{});
+        else
+            for (int j = 0; j < length; ++j)
+                sampleStep (j, std::false_type{});
 
         for (int c = 0; c < numChannels; ++c)
             loop.drive (toned[c], mixes, driven[c], length);
 
-        for (int j = 0; j < length; ++j)
+        // The limiter passes every value inside its knee unchanged, so the whole chunk is written as it
+        // is unless some value of it goes beyond.
+        float fed[2][maxChunkLength];
+        auto beyondKnee = 0;
+        for (int c = 0; c < numChannels; ++c)
         {
-            const auto k = start + j;
-            for (int c = 0; c < numChannels; ++c)
+            const auto* source = driven[crossFeed ? 1 - c : c];
+            const auto* input = in[c] + start;
+            for (int j = 0; j < length; ++j)
             {
-                const auto source = crossFeed ? 1 - c : c;
-                lines[(size_t)c].push (LoopLimiter::limit (in[c][k] + gains[j] * driven[source][j]));
+                const auto v = fed[c][j] = input[j] + gains[j] * source[j];
+                beyondKnee |= !(std::abs (v) <= LoopLimiter::kneeStart);
             }
+        }
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (beyondKnee != 0)
+                for (int j = 0; j < length; ++j)
+                    fed[c][j] = LoopLimiter::limit (fed[c][j]);
+            lines[(size_t)c].pushRun (fed[c], length);
         }
     }
 

@@ -69,8 +69,76 @@ public:
                 writePos += totalSize;
         }
 
+        // The next count reads with the same weights, each followed by advance (), as read () gives
+        // them one by one: out[j] is the j-th. Where neither the read position nor any of the four
+        // points crosses the end of the ring during the run, the points of the j-th read are those of
+        // the first moved j samples back, and the run is one pass over contiguous memory that the
+        // compiler turns into SIMD code.
+        void readRun (const Read& weights, float* out, int count) noexcept
+        {
+            const auto base = runBase (weights, count);
+            if (base < 0)
+            {
+                for (int j = 0; j < count; ++j)
+                {
+                    out[j] = read (weights);
+                    advance();
+                }
+                return;
+            }
+
+            const auto* p = samples + base;
+            for (int j = 0; j < count; ++j)
+                out[j] = p[-j] * weights.c1 +
+                         weights.delayFrac * (p[1 - j] * weights.c2 + p[2 - j] * weights.c3 + p[3 - j] * weights.c4);
+            readPos -= count;
+            if (readPos < 0)
+                readPos += totalSize;
+        }
+
+        // count pushes, as push () makes them one by one.
+        void pushRun (const float* values, int count) noexcept
+        {
+            if (writePos < count - 1)
+            {
+                for (int j = 0; j < count; ++j)
+                    push (values[j]);
+                return;
+            }
+
+            auto* p = samples + writePos;
+            for (int j = 0; j < count; ++j)
+                p[-j] = values[j];
+            writePos -= count;
+            if (writePos < 0)
+                writePos += totalSize;
+        }
+
+        // Moves the read position count samples on.
+        void advanceBy (int count) noexcept
+        {
+            readPos -= count;
+            if (readPos < 0)
+                readPos += totalSize;
+        }
+
         Indices indicesFor (const Read& weights) const noexcept;
         static float interpolate (const float* samples, const Indices& indices, const Read& weights) noexcept;
+
+    private:
+        // The first point of the run's first read when no position of the run wraps; -1 otherwise.
+        int runBase (const Read& weights, int count) const noexcept
+        {
+            if (readPos < count - 1)
+                return -1;
+
+            // indicesFor () takes the ring size off all four points or none of them, so a run either
+            // stays below the end (the points only move down) or starts and ends above it.
+            const auto base = readPos + weights.delayInt;
+            if (base + 3 < totalSize)
+                return base;
+            return base - (count - 1) >= totalSize ? base - totalSize : -1;
+        }
     };
 
     LagrangeDelayLine() = default;

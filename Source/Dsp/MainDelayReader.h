@@ -73,6 +73,11 @@ public:
     // The delay of the last read; in Fade mode that of the new position, which is read second.
     float getLastReadDelay() const noexcept { return lastReadDelay; }
 
+    // Whether every read of the block is a single read with the weights beginBlock worked out, so a
+    // run of them can be made at once (see LagrangeDelayLine::Cursor::readRun).
+    bool readsSteadily() const noexcept { return steady && timeMode != fade; }
+    const LagrangeDelayLine::Read& steadyWeights() const noexcept { return toWeights; }
+
     juce::SmoothedValue<float> delaySmoother;
     int timeMode = repitch;
     float fadeFromDelay = 0.0f, fadeToDelay = 0.0f;

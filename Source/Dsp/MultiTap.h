@@ -3,6 +3,7 @@
 #include "Dsp/EngineSettings.h"
 #include "Dsp/LagrangeDelayLine.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -67,6 +68,39 @@ public:
         }
         leftSum = sumL;
         rightSum = sumR;
+    }
+
+    // The sums of count consecutive samples, as read () gives them sample by sample from lines whose
+    // positions at the first sample are those given, each advanced by one sample per sample: sums[c][j]
+    // for channel c and sample j. No tap may read what is written during the run. A tap's reads of the
+    // run come in one pass (see LagrangeDelayLine::Cursor::readRun); the taps are added in tap order,
+    // as read () adds them.
+    template <int numChannels, std::size_t maxCount>
+    void readRun (const LagrangeDelayLine::Cursor* lines, float (*sums)[maxCount], int count,
+                  Peaks& blockPeaks) const noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            std::fill (sums[c], sums[c] + count, 0.0f);
+
+        for (int i = 0; i < numActive; ++i)
+        {
+            const auto& tap = activeTaps[(size_t)i];
+            auto peak = blockPeaks[(size_t)tap.index];
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float values[maxCount];
+                auto cursor = lines[c];
+                cursor.readRun (tap.weights, values, count);
+                const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);
+                auto* sum = sums[c];
+                for (int j = 0; j < count; ++j)
+                {
+                    sum[j] += values[j] * tap.level * g;
+                    peak = std::max (peak, std::abs (values[j]) * tap.level);
+                }
+            }
+            blockPeaks[(size_t)tap.index] = peak;
+        }
     }
 
     bool anyEnabled() const noexcept { return numActive > 0; }
