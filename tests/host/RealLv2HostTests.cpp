@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,14 +71,45 @@ std::string firstWrongValue (const Values& expected, const Values& sent)
     return {};
 }
 
+// Whether any JACK server process runs on this machine (of any user).
+bool anyJackServerRunning()
+{
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto command = entry.getFile().getChildFile ("comm").loadFileAsString().trim();
+        if (command == "jackd" || command == "jackdbus")
+            return true;
+    }
+    return false;
+}
+
+// A server that died without stopping (killed, or the machine's test run aborted) leaves its entry in
+// JACK's shared-memory registry, which holds only a few servers and frees an entry only for a new
+// server of the same name; once it is full, every new server is refused ("Too many servers already
+// active"). With no JACK server running at all, nothing in the registry is alive, so it and the
+// servers' leftovers are removed and JACK starts a fresh one.
+void removeLeftoversOfDeadJackServers()
+{
+    if (anyJackServerRunning())
+        return;
+    // Its sockets are neither files nor folders to the framework's directory search.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/dev/shm", error))
+        if (entry.path().filename().string().rfind ("jack", 0) == 0)
+            std::filesystem::remove_all (entry.path(), error);
+}
+
 // A JACK server of its own, with the dummy driver (no audio device), for the length of a test. It
 // is asked to stop and waited for: a server that is killed leaves its entry in the shared-memory
-// registry, and JACK refuses new servers once a few such entries have piled up.
+// registry (see removeLeftoversOfDeadJackServers).
 class PrivateJackServer
 {
 public:
     PrivateJackServer() : name ("kestrova-test-" + juce::String (juce::Time::currentTimeMillis()))
     {
+        removeLeftoversOfDeadJackServers();
+
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         setenv ("JACK_NO_START_SERVER", "1", 1);
@@ -98,6 +130,20 @@ public:
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
         started = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy (&actions);
+
+        // A server JACK refuses exits at once; the test then says so instead of waiting for a host
+        // that cannot connect. One that is up has made its socket.
+        for (int i = 0; started && i < 200; ++i)
+        {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                started = false;
+                break;
+            }
+            if (juce::File ("/dev/shm").getNumberOfChildFiles (juce::File::findFiles, "jack_" + name + "_*") > 0)
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        }
     }
 
     ~PrivateJackServer()
@@ -183,7 +229,7 @@ protected:
     {
         ASSERT_TRUE (jalvProgram.existsAsFile()) << "the LV2 host jalv is not installed (scripts/install-deps.sh)";
         ASSERT_TRUE (jackServer.existsAsFile()) << "the JACK server is not installed (scripts/install-deps.sh)";
-        ASSERT_TRUE (jack.started);
+        ASSERT_TRUE (jack.started) << "the private JACK server did not start";
 
         // The framework's LV2 hosting (which also points the host's plug-in search at the built
         // bundle) gives the state the plug-in starts with.
