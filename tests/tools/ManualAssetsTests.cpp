@@ -125,21 +125,44 @@ TEST (ManualAssets, CommittedCopiesMatchWhatTheGeneratorMakes)
             << "docs/images/" << name << " is no longer generated; remove it." << regenerateHint();
 }
 
-// Every picture and page the manual links to is there, and every generated picture is shown by it.
-TEST (ManualAssets, TheManualLinksOnlyFilesThatExistAndShowsEveryPicture)
+// Every picture, page and heading the manual links to is there, and every generated picture is
+// shown by it.
+TEST (ManualAssets, TheManualLinksOnlyWhatExistsAndShowsEveryPicture)
 {
     const auto manual = docs.getChildFile ("manual.md").loadFileAsString();
     ASSERT_TRUE (manual.isNotEmpty()) << "docs/manual.md is missing";
+
+    // The anchors a code host gives the headings: lower case, punctuation dropped, spaces as
+    // hyphens.
+    std::set<juce::String> anchors;
+    juce::StringArray lines;
+    lines.addLines (manual);
+    for (const auto& line : lines)
+    {
+        if (!line.startsWithChar ('#'))
+            continue;
+        juce::String anchor;
+        for (const auto c : line.trimCharactersAtStart ("#").trim().toLowerCase())
+            if (juce::CharacterFunctions::isLetterOrDigit (c) || c == '-' || c == '_')
+                anchor << juce::String::charToString (c);
+            else if (c == ' ')
+                anchor << "-";
+        anchors.insert (anchor);
+    }
 
     std::set<juce::String> linked;
     for (int start = manual.indexOf ("]("); start >= 0; start = manual.indexOf (start + 2, "]("))
     {
         const auto end = manual.indexOfChar (start + 2, ')');
         ASSERT_GT (end, start);
-        auto target = manual.substring (start + 2, end).upToFirstOccurrenceOf ("#", false, false).trim();
-        if (target.isEmpty() || target.contains ("://") || target.startsWith ("mailto:"))
+        const auto link = manual.substring (start + 2, end).trim();
+        if (link.contains ("://") || link.startsWith ("mailto:"))
             continue;
-        linked.insert (target);
+        if (link.startsWithChar ('#'))
+            EXPECT_EQ (anchors.count (link.substring (1)), 1u)
+                << "docs/manual.md links to " << link << ", which is no heading of it";
+        else
+            linked.insert (link.upToFirstOccurrenceOf ("#", false, false));
     }
     ASSERT_FALSE (linked.empty());
 
