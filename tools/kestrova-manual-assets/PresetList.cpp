@@ -194,7 +194,9 @@ juce::String makePresetListMarkdown()
     line ("");
     line ("Kestrova comes with " + juce::String ((int)presets.size()) +
           " factory presets, listed here in the order of the editor's preset list (the order hosts "
-          "show them in, too). Every one sets every control and all eight taps.");
+          "show them in, too). Every one sets every control and all eight taps. Load one from the editor's "
+          "preset list, from the host's program or preset menu, or with `kestrova-render --preset NAME`; see "
+          "the [manual](manual.md#presets-and-templates).");
     line ("");
     if (!shared.isEmpty())
     {
