@@ -5,7 +5,10 @@
 #include "Editor/EditorZoom.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace
 {
