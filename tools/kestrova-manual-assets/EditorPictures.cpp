@@ -1,0 +1,143 @@
+#include "EditorPictures.h"
+
+#include "Core/KestrovaAudioProcessor.h"
+#include "Core/ParameterIDs.h"
+#include "Editor/EditorZoom.h"
+#include "Editor/KestrovaAudioProcessorEditor.h"
+
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+namespace
+{
+constexpr int headerHeight = 76;
+constexpr float zooms[] = { 1.0f, 2.0f };
+
+// The file names of the five panels, left to right.
+constexpr const char* panelNames[] = { "delay", "tone", "character", "reverb", "output" };
+constexpr int reverbPanel = 3;
+
+// A fresh folder under the system's temporary folder for the editor's templates and zoom
+// preference, removed with everything in it afterwards: the user's own folders are never read.
+class ScratchFolder
+{
+public:
+    ScratchFolder() :
+        folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("kestrova-manual-assets", ""))
+    {
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    const juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (ScratchFolder)
+};
+
+// A loopback address where nothing listens: the editor's update check is refused at once and
+// nothing leaves the machine, so the "Update Available" link stays hidden.
+juce::URL refusedVersionEndpoint()
+{
+    juce::StreamingSocket probe;
+    probe.createListener (0, "127.0.0.1");
+    const int port = probe.getBoundPort();
+    probe.close();
+    return juce::URL ("http://127.0.0.1:" + juce::String (port) + "/version.json");
+}
+
+juce::Rectangle<int> scaled (juce::Rectangle<int> designArea, float zoom)
+{
+    return { juce::roundToInt ((float)designArea.getX() * zoom), juce::roundToInt ((float)designArea.getY() * zoom),
+             juce::roundToInt ((float)designArea.getWidth() * zoom),
+             juce::roundToInt ((float)designArea.getHeight() * zoom) };
+}
+
+juce::String zoomSuffix (float zoom)
+{
+    return "-" + juce::String (juce::roundToInt (zoom * 100.0f));
+}
+
+juce::Image opaqueCopy (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return image.getClippedImage (area).convertedToFormat (juce::Image::RGB);
+}
+
+class PictureSession
+{
+public:
+    PictureSession() = default;
+
+    // An editor of a new processor, with the given parameters changed first (plain values).
+    std::unique_ptr<KestrovaAudioProcessorEditor>
+    openEditor (KestrovaAudioProcessor& processor, std::initializer_list<std::pair<const char*, float>> changes)
+    {
+        for (const auto& [id, value] : changes)
+            if (auto* parameter = processor.parameters.getParameter (id))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+        return std::make_unique<KestrovaAudioProcessorEditor> (processor, presets, versionEndpoint,
+                                                               scratch.folder.getChildFile ("Editor.settings"));
+    }
+
+private:
+    ScratchFolder scratch;
+    juce::File presets{ scratch.folder.getChildFile ("Presets") };
+    juce::URL versionEndpoint{ refusedVersionEndpoint() };
+};
+
+juce::Image snapshotAt (KestrovaAudioProcessorEditor& editor, float zoom)
+{
+    editor.setZoom (zoom);
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+} // namespace
+
+std::vector<EditorPicture> renderEditorPictures()
+{
+    std::vector<EditorPicture> pictures;
+    PictureSession session;
+
+    {
+        KestrovaAudioProcessor processor;
+        auto editor = session.openEditor (processor, {});
+
+        for (const auto zoom : zooms)
+        {
+            const auto window = snapshotAt (*editor, zoom);
+            const auto suffix = zoomSuffix (zoom);
+
+            pictures.push_back ({ "editor" + suffix, opaqueCopy (window, window.getBounds()) });
+            pictures.push_back (
+                { "header" + suffix,
+                  opaqueCopy (window, scaled ({ 0, 0, EditorZoom::designWidth, headerHeight }, zoom)) });
+
+            const auto& sections = editor->getSections();
+            for (size_t i = 0; i < sections.size() && i < std::size (panelNames); ++i)
+                pictures.push_back (
+                    { juce::String (panelNames[i]) + suffix, opaqueCopy (window, scaled (sections[i].bounds, zoom)) });
+
+            pictures.push_back (
+                { "multi-tap" + suffix, opaqueCopy (window, scaled (editor->getTapEditor().getBounds(), zoom)) });
+        }
+    }
+
+    {
+        // The REVERB panel shows the controls of the selected engine; the Spring engine's get a
+        // picture of their own.
+        KestrovaAudioProcessor processor;
+        auto editor = session.openEditor (processor, { { ParamIDs::reverbMode, 1.0f } });
+
+        for (const auto zoom : zooms)
+        {
+            const auto window = snapshotAt (*editor, zoom);
+            const auto& reverb = editor->getSections()[(size_t)reverbPanel].bounds;
+            pictures.push_back ({ "reverb-spring" + zoomSuffix (zoom), opaqueCopy (window, scaled (reverb, zoom)) });
+        }
+    }
+
+    return pictures;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// One picture of the editor for the manual: its file name without extension ("editor-100",
+// "delay-200", ...) and the image, opaque (RGB).
+struct EditorPicture
+{
+    juce::String name;
+    juce::Image image;
+};
+
+// Renders the real editor offscreen, at 100 % and 200 % zoom: the whole window, the header, each
+// of the five panels, the REVERB panel once more with the Spring engine selected, and the
+// multi-tap timeline. Must run on the message thread; needs no screen.
+//
+// The editors shown are those of new processors (the "Default" preset, silent meters), with no
+// templates, a zoom preference file and an update check that stay inside a temporary folder and
+// the loopback interface, and no timer ever runs, so the pictures depend on nothing but the code.
+std::vector<EditorPicture> renderEditorPictures();
