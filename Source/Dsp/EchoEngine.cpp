@@ -197,20 +197,36 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             taps.readRun<numChannels> (tapLines.data(), tapSums, length, peaks);
         }
 
+        // The main reads of the chunk come first, too: neither they nor the wow/flutter offsets depend
+        // on the rest of the loop, and apart from it they overlap from sample to sample.
         if (steadyRead)
         {
             for (int c = 0; c < numChannels; ++c)
                 lines[(size_t)c].readRun (steadyWeights, preRead[c], length);
         }
+        else
+        {
+            float offsets[maxChunkLength];
+            if (wowIsSilent)
+                std::fill (offsets, offsets + length, 0.0f);
+            else
+                wow.nextOffsets<maxChunkLength> (offsets, length);
 
-        const auto sampleStep = [&] (int j, auto readAhead)
+            for (int j = 0; j < length; ++j)
+            {
+                float delayed[2];
+                reader.read<numChannels> (lines, offsets[j], maxDelay, delayed, inStep);
+                for (int c = 0; c < numChannels; ++c)
+                    preRead[c][j] = delayed[c];
+            }
+        }
+        if (wowIsSilent)
+            for (int j = 0; j < length; ++j)
+                wow.advancePhases();
+
+        const auto sampleStep = [&] (int j)
         {
             const auto k = start + j;
-            auto offset = 0.0f;
-            if (wowIsSilent)
-                wow.advancePhases();
-            else
-                offset = wow.nextOffset();
 
             if (duckGains != nullptr)
             {
@@ -224,15 +240,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             const auto m = mixes[j] = loop.nextToneMix();
 
             float delayed[2];
-            if constexpr (decltype (readAhead)::value)
-            {
-                for (int c = 0; c < numChannels; ++c)
-                    delayed[c] = preRead[c][j];
-            }
-            else
-            {
-                reader.read<numChannels> (lines, offset, maxDelay, delayed, inStep);
-            }
+            for (int c = 0; c < numChannels; ++c)
+                delayed[c] = preRead[c][j];
 
             // Spelled out per channel with constant indices, so that the two channels' work
             // interleaves and their filter states stay in registers.
@@ -255,12 +264,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                 step (std::integral_constant<int, 1>{});
         };
 
-        if (steadyRead)
-            for (int j = 0; j < length; ++j)
-                sampleStep (j, std::true_type{});
-        else
-            for (int j = 0; j < length; ++j)
-                sampleStep (j, std::false_type{});
+        for (int j = 0; j < length; ++j)
+            sampleStep (j);
 
         for (int c = 0; c < numChannels; ++c)
             loop.drive (toned[c], mixes, driven[c], length);

@@ -3,6 +3,8 @@
 #include "Dsp/EngineSettings.h"
 #include "Dsp/LagrangeDelayLine.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -94,10 +96,12 @@ public:
                 const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);
                 auto* sum = sums[c];
                 for (int j = 0; j < count; ++j)
-                {
                     sum[j] += values[j] * tap.level * g;
-                    peak = std::max (peak, std::abs (values[j]) * tap.level);
-                }
+
+                // The level is not negative, so the largest magnitude times the level is the largest
+                // product, rounding included; the search runs in SIMD lanes.
+                const auto range = juce::FloatVectorOperations::findMinAndMax (values, count);
+                peak = std::max (peak, std::max (-range.getStart(), range.getEnd()) * tap.level);
             }
             blockPeaks[(size_t)tap.index] = peak;
         }

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstddef>
 
 // Tape-style wobble of the main read delay: a 0.65 Hz wow and a 7.5 Hz flutter sine, shared by both
 // channels, scaled by the smoothed amount. The oscillators run on while the amount is 0.
@@ -23,6 +24,30 @@ public:
         const auto ms =
             (0.6f * static_cast<float> (sine (flutterPhase)) + 3.5f * static_cast<float> (sine (wowPhase))) * a;
         return static_cast<float> (ms * 0.001 * sampleRate);
+    }
+
+    // The next count offsets, as nextOffset () gives them one by one. The oscillators and the amount
+    // advance first, sample by sample; the sines, which do not depend on one another, follow in a
+    // pass of their own, where the processor works on several samples at once instead of waiting
+    // for each sine's long chain of operations.
+    template <std::size_t maxCount> void nextOffsets (float* out, int count) noexcept
+    {
+        double wowPhases[maxCount], flutterPhases[maxCount];
+        float amounts[maxCount];
+        for (int j = 0; j < count; ++j)
+        {
+            advancePhases();
+            wowPhases[j] = wowPhase;
+            flutterPhases[j] = flutterPhase;
+            amounts[j] = wowSmoother.getNextValue();
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            const auto ms = (0.6f * static_cast<float> (sine (flutterPhases[j])) +
+                             3.5f * static_cast<float> (sine (wowPhases[j]))) *
+                            amounts[j];
+            out[j] = static_cast<float> (ms * 0.001 * sampleRate);
+        }
     }
 
     void advancePhases() noexcept
