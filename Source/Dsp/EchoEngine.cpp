@@ -224,7 +224,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             for (int j = 0; j < length; ++j)
                 wow.advancePhases();
 
-        const auto sampleStep = [&] (int j)
+        for (int j = 0; j < length; ++j)
         {
             const auto k = start + j;
 
@@ -262,10 +262,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             step (std::integral_constant<int, 0>{});
             if constexpr (numChannels == 2)
                 step (std::integral_constant<int, 1>{});
-        };
-
-        for (int j = 0; j < length; ++j)
-            sampleStep (j);
+        }
 
         for (int c = 0; c < numChannels; ++c)
             loop.drive (toned[c], mixes, driven[c], length);
