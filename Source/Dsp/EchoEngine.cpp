@@ -224,6 +224,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             for (int j = 0; j < length; ++j)
                 wow.advancePhases();
 
+        loop.nextGainsAndMixes (gains, mixes, length);
+
         for (int j = 0; j < length; ++j)
         {
             const auto k = start + j;
@@ -236,8 +238,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                 duckGains[k] = follower.process (inputPeak, amount);
             }
 
-            gains[j] = loop.nextFeedbackGain();
-            const auto m = mixes[j] = loop.nextToneMix();
+            const auto m = mixes[j];
 
             float delayed[2];
             for (int c = 0; c < numChannels; ++c)
@@ -248,20 +249,35 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
             const auto step = [&] (auto channel)
             {
                 constexpr int c = decltype (channel)::value;
-                const auto tapSum = anyTaps ? tapSums[c][j] : 0.0f;
                 auto z = loop.tone (c, delayed[c], m);
                 if (reverse)
+                {
+                    // In reverse mode the grain is the echo; the taps are still read so their meters move.
                     z = reverseGrains.process (c, z);
+                    wet[c][k] = z;
+                }
                 toned[c][j] = z;
-
-                // In reverse mode the grain is the echo; the taps are still read so their meters move.
-                const auto w = reverse ? z : delayed[c] + tapSum;
-                wet[c][k] = w;
-                wetPeak = std::max (wetPeak, std::abs (w));
             };
             step (std::integral_constant<int, 0>{});
             if constexpr (numChannels == 2)
                 step (std::integral_constant<int, 1>{});
+        }
+
+        // Otherwise the echo is the main read and the taps, which the loop does not change.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* w = wet[c] + start;
+            if (!reverse)
+            {
+                if (anyTaps)
+                    for (int j = 0; j < length; ++j)
+                        w[j] = preRead[c][j] + tapSums[c][j];
+                else
+                    for (int j = 0; j < length; ++j)
+                        w[j] = preRead[c][j] + 0.0f; // as with taps summing to zero: -0 becomes +0
+            }
+            const auto range = juce::FloatVectorOperations::findMinAndMax (w, length);
+            wetPeak = std::max (wetPeak, std::max (-range.getStart(), range.getEnd()));
         }
 
         for (int c = 0; c < numChannels; ++c)

@@ -34,6 +34,14 @@ public:
     float nextFeedbackGain() noexcept { return feedbackSmoother.getNextValue(); }
     float nextToneMix() noexcept { return toneMixSmoother.getNextValue(); }
 
+    // The next count feedback gains and tone mixes, as the calls above give them one by one (a
+    // smoother that is not moving gives its target).
+    void nextGainsAndMixes (float* gains, float* mixes, int count) noexcept
+    {
+        fillFrom (feedbackSmoother, gains, count);
+        fillFrom (toneMixSmoother, mixes, count);
+    }
+
     // The filtered sample crossfaded with the dry delayed one by the tone mix m.
     float tone (int channel, float delayed, float m) noexcept
     {
@@ -91,6 +99,15 @@ public:
 
 private:
     static constexpr int notchType = 3;
+
+    static void fillFrom (juce::SmoothedValue<float>& smoother, float* values, int count) noexcept
+    {
+        if (smoother.isSmoothing())
+            for (int j = 0; j < count; ++j)
+                values[j] = smoother.getNextValue();
+        else
+            std::fill (values, values + count, smoother.getTargetValue());
+    }
 
     void setToneFilterCutoff() noexcept;
 
