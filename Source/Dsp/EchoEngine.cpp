@@ -1,5 +1,6 @@
 #include "Dsp/EchoEngine.h"
 
+#include "Dsp/LargestMagnitude.h"
 #include "Dsp/LoopLimiter.h"
 
 #include <algorithm>
@@ -276,8 +277,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                     for (int j = 0; j < length; ++j)
                         w[j] = preRead[c][j] + 0.0f; // as with taps summing to zero: -0 becomes +0
             }
-            const auto range = juce::FloatVectorOperations::findMinAndMax (w, length);
-            wetPeak = std::max (wetPeak, std::max (-range.getStart(), range.getEnd()));
+            wetPeak = std::max (wetPeak, largestMagnitude (w, length));
         }
 
         for (int c = 0; c < numChannels; ++c)

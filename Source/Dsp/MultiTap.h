@@ -2,8 +2,7 @@
 
 #include "Dsp/EngineSettings.h"
 #include "Dsp/LagrangeDelayLine.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "Dsp/LargestMagnitude.h"
 
 #include <algorithm>
 #include <array>
@@ -99,9 +98,8 @@ public:
                     sum[j] += values[j] * tap.level * g;
 
                 // The level is not negative, so the largest magnitude times the level is the largest
-                // product, rounding included; the search runs in SIMD lanes.
-                const auto range = juce::FloatVectorOperations::findMinAndMax (values, count);
-                peak = std::max (peak, std::max (-range.getStart(), range.getEnd()) * tap.level);
+                // product, rounding included.
+                peak = std::max (peak, largestMagnitude (values, count) * tap.level);
             }
             blockPeaks[(size_t)tap.index] = peak;
         }

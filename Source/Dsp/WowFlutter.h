@@ -41,11 +41,25 @@ public:
             flutterPhases[j] = flutterPhase;
             amounts[j] = wowSmoother.getNextValue();
         }
+        double flutterSines[maxCount], wowSines[maxCount];
         for (int j = 0; j < count; ++j)
         {
-            const auto ms = (0.6f * static_cast<float> (sine (flutterPhases[j])) +
-                             3.5f * static_cast<float> (sine (wowPhases[j]))) *
-                            amounts[j];
+#if defined(__GNUC__)
+            // Both oscillators of a sample in one pair of SIMD lanes; each lane computes exactly what
+            // the scalar form does.
+            typedef double Pair __attribute__ ((vector_size (16)));
+            const Pair sines = sine (Pair{ flutterPhases[j], wowPhases[j] });
+            flutterSines[j] = sines[0];
+            wowSines[j] = sines[1];
+#else
+            flutterSines[j] = sine (flutterPhases[j]);
+            wowSines[j] = sine (wowPhases[j]);
+#endif
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            const auto ms =
+                (0.6f * static_cast<float> (flutterSines[j]) + 3.5f * static_cast<float> (wowSines[j])) * amounts[j];
             out[j] = static_cast<float> (ms * 0.001 * sampleRate);
         }
     }
@@ -70,28 +84,30 @@ public:
     // any argument and costs more than the rest of the per-sample loop; these phases never leave one
     // period. The folds into -pi/2 .. pi/2 take pi in two parts, so values near a zero crossing keep
     // their relative precision.
-    static double sine (double phase) noexcept
+    // T is double or a vector of doubles.
+    template <typename T> static T sine (T phase) noexcept
     {
         constexpr double pi = juce::MathConstants<double>::pi;
-        constexpr double piLow = 1.2246467991473532e-16;             // pi - (double) pi
-        auto x = phase > pi ? (phase - twoPi) - 2.0 * piLow : phase; // -pi .. pi
-        if (x > 0.5 * pi)
-            x = (pi - x) + piLow;
-        else if (x < -0.5 * pi)
-            x = (-pi - x) - piLow;
+        constexpr double piLow = 1.2246467991473532e-16; // pi - (double) pi
+        // Every candidate is worked out and one selected, as lanes of a vector must.
+        const auto wrapped = (phase - twoPi) - 2.0 * piLow;
+        const auto centred = phase > pi ? wrapped : phase; // -pi .. pi
+        const auto foldedUp = (pi - centred) + piLow;
+        const auto foldedDown = (-pi - centred) - piLow;
+        const auto x = centred > 0.5 * pi ? foldedUp : (centred < -0.5 * pi ? foldedDown : centred);
 
         // The Taylor series to x^21: the first term left out is below 1e-18 for |x| <= pi / 2.
         const auto y = x * x;
-        auto p = 1.0 / 51090942171709440000.0;  // 1 / 21!
-        p = p * y - 1.0 / 121645100408832000.0; // 1 / 19!
-        p = p * y + 1.0 / 355687428096000.0;    // 1 / 17!
-        p = p * y - 1.0 / 1307674368000.0;      // 1 / 15!
-        p = p * y + 1.0 / 6227020800.0;         // 1 / 13!
-        p = p * y - 1.0 / 39916800.0;           // 1 / 11!
-        p = p * y + 1.0 / 362880.0;             // 1 / 9!
-        p = p * y - 1.0 / 5040.0;               // 1 / 7!
-        p = p * y + 1.0 / 120.0;                // 1 / 5!
-        p = p * y - 1.0 / 6.0;                  // 1 / 3!
+        T p = T{} + 1.0 / 51090942171709440000.0; // 1 / 21!
+        p = p * y - 1.0 / 121645100408832000.0;   // 1 / 19!
+        p = p * y + 1.0 / 355687428096000.0;      // 1 / 17!
+        p = p * y - 1.0 / 1307674368000.0;        // 1 / 15!
+        p = p * y + 1.0 / 6227020800.0;           // 1 / 13!
+        p = p * y - 1.0 / 39916800.0;             // 1 / 11!
+        p = p * y + 1.0 / 362880.0;               // 1 / 9!
+        p = p * y - 1.0 / 5040.0;                 // 1 / 7!
+        p = p * y + 1.0 / 120.0;                  // 1 / 5!
+        p = p * y - 1.0 / 6.0;                    // 1 / 3!
         return x + x * (y * p);
     }
 
