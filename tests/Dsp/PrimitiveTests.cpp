@@ -5,10 +5,13 @@
 #include "Dsp/LagrangeDelayLine.h"
 #include "Dsp/NotchFilter.h"
 #include "Dsp/StateVariableFilter.h"
+#include "Dsp/WowFlutter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -187,4 +190,85 @@ TEST (DriveCurve, StaysWithinAFractionOfAMillionthOfTheExactCurve)
         EXPECT_LT (largest, 4.0e-7) << "largest difference";
         RecordProperty ("largestDifference", juce::String (largest, 10).toStdString());
     }
+}
+
+// A run of reads or writes at once must be what the same reads and writes make one by one, wherever
+// the run starts: across the end of the ring, with the four points on either side of it or split.
+TEST (LagrangeDelayLine, RunsOfReadsAndWritesEqualSingleOnesAcrossTheRingsEnd)
+{
+    constexpr int maxDelay = 40;
+    juce::Random random (11);
+    for (int run = 0; run < 2000; ++run)
+    {
+        SCOPED_TRACE (run);
+
+        // Two lines with the same contents and positions: one takes the run one by one, the other
+        // at once.
+        const auto pushes = random.nextInt (3 * maxDelay), advances = random.nextInt (3 * maxDelay);
+        const auto seed = random.nextInt64();
+        LagrangeDelayLine lines[2];
+        for (auto& line : lines)
+        {
+            line.setMaximumDelayInSamples (maxDelay);
+            juce::Random history (seed);
+            for (int k = 0; k < pushes; ++k)
+                line.pushSample (history.nextFloat() - 0.5f);
+            for (int k = 0; k < advances; ++k)
+                line.advance();
+        }
+
+        const auto count = 1 + random.nextInt (32);
+        const auto weights = LagrangeDelayLine::weightsFor (random.nextFloat() * maxDelay);
+        float values[32];
+        for (int j = 0; j < count; ++j)
+            values[j] = random.nextFloat();
+
+        auto single = lines[0].getCursor();
+        float one[32];
+        for (int j = 0; j < count; ++j)
+        {
+            one[j] = single.read (weights);
+            single.advance();
+        }
+        for (int j = 0; j < count; ++j)
+            single.push (values[j]);
+
+        auto together = lines[1].getCursor();
+        float all[32];
+        together.readRun (weights, all, count);
+        together.pushRun (values, count);
+
+        for (int j = 0; j < count; ++j)
+            ASSERT_EQ (all[j], one[j]) << j;
+        ASSERT_EQ (together.readPos, single.readPos);
+        ASSERT_EQ (together.writePos, single.writePos);
+        ASSERT_EQ (lines[1].contents(), lines[0].contents());
+    }
+}
+
+// The wow/flutter offsets come from a series instead of the library's sin; as floats they must be
+// the library's values, but for the odd last-place rounding of a double that sits on a float's edge.
+TEST (WowFlutter, SineMatchesTheLibrarysAsFloats)
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    int differing = 0, samples = 0;
+    auto largest = 0.0;
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto hz : { 0.65, 7.5 })
+        {
+            const auto increment = twoPi * hz / rate;
+            auto phase = 0.0;
+            for (int k = 0; k < 400000; ++k, ++samples)
+            {
+                phase += increment;
+                if (phase > twoPi)
+                    phase -= twoPi;
+                const auto exact = std::sin (phase);
+                const auto approx = WowFlutter::sine (phase);
+                largest = std::max (largest, std::abs (approx - exact));
+                differing += static_cast<float> (approx) != static_cast<float> (exact) ? 1 : 0;
+            }
+        }
+    EXPECT_LT (largest, 1.0e-15);
+    EXPECT_LT (differing, samples / 100000) << differing << " of " << samples;
 }
