@@ -15,10 +15,12 @@ void KestrovaAudioProcessorEditor::buildHistoryAndCompare()
     addAndMakeVisible (historyButtons);
     addAndMakeVisible (compareButtons);
 
-    // Keys reach the window's key listeners from whichever control has the keyboard focus; a click
-    // on a control that takes no focus itself gives it to the window.
-    setWantsKeyboardFocus (true);
-    addKeyListener (&historyButtons);
+    // Undo and redo are the window's shortcuts whether or not there is a step to take, so they
+    // never fall through to the host's own undo (a text being typed keeps its own).
+    using Shift = EditorShortcuts::Shift;
+    shortcuts.add (EditorShortcuts::commandWith ({ 'Z', 'z' }, Shift::notHeld), [this] { historyButtons.undo(); });
+    shortcuts.add (EditorShortcuts::commandWith ({ 'Z', 'z' }, Shift::held), [this] { historyButtons.redo(); });
+    shortcuts.add (EditorShortcuts::commandWith ({ 'Y', 'y' }, Shift::notHeld), [this] { historyButtons.redo(); });
 
     // The history belongs to the processor and outlives the window, so the timeline's edits reach
     // it directly.

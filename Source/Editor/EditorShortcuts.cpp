@@ -16,13 +16,15 @@ bool EditorShortcuts::handle (const juce::KeyPress& key) const
     return false;
 }
 
-EditorShortcuts::Matcher EditorShortcuts::commandWith (std::initializer_list<int> keyCodes)
+EditorShortcuts::Matcher EditorShortcuts::commandWith (std::initializer_list<int> keyCodes, Shift shift)
 {
     std::vector<int> codes (keyCodes);
-    return [codes] (const juce::KeyPress& key)
+    return [codes, shift] (const juce::KeyPress& key)
     {
         const auto mods = key.getModifiers();
         if (!mods.isCommandDown() || mods.isAltDown())
+            return false;
+        if (shift != Shift::ignored && mods.isShiftDown() != (shift == Shift::held))
             return false;
         for (const auto code : codes)
             if (key.getKeyCode() == code)

@@ -18,9 +18,17 @@ public:
     // host).
     bool handle (const juce::KeyPress& key) const;
 
-    // Ctrl (Cmd on a Mac) with one of the given key codes; Shift is ignored, so the key that carries
-    // "+" over "=" works with or without it. Alt must not be held.
-    static Matcher commandWith (std::initializer_list<int> keyCodes);
+    // Whether Shift matters to a shortcut.
+    enum class Shift
+    {
+        ignored,
+        held,
+        notHeld
+    };
+
+    // Ctrl (Cmd on a Mac) with one of the given key codes; Alt must not be held. Shift is ignored
+    // unless asked for, so the key that carries "+" over "=" works with or without it.
+    static Matcher commandWith (std::initializer_list<int> keyCodes, Shift shift = Shift::ignored);
 
 private:
     struct Entry

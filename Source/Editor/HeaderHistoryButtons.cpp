@@ -83,27 +83,6 @@ void HeaderHistoryButtons::refresh()
     redoButton.setAlpha (redoable ? 1.0f : disabledAlpha);
 }
 
-bool HeaderHistoryButtons::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    const auto mods = key.getModifiers();
-    if (!mods.isCommandDown() || mods.isAltDown())
-        return false;
-
-    const auto code = key.getKeyCode();
-    const bool isZ = code == 'Z' || code == 'z';
-    const bool isY = code == 'Y' || code == 'y';
-
-    // The shortcuts are the window's whether or not there is a step to take, so they never fall
-    // through to the host's own undo.
-    if (isZ && !mods.isShiftDown())
-        undo();
-    else if ((isZ && mods.isShiftDown()) || (isY && !mods.isShiftDown()))
-        redo();
-    else
-        return false;
-    return true;
-}
-
 void HeaderHistoryButtons::resized()
 {
     const int y = (getHeight() - buttonSize) / 2;

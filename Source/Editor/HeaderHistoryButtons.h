@@ -6,13 +6,10 @@
 
 #include <functional>
 
-// The undo and redo arrows of the editor's header, and their keys: Ctrl+Z undoes, Ctrl+Shift+Z and
-// Ctrl+Y redo (Cmd on a Mac). Each arrow is disabled (and faded) while there is nothing to undo or
-// redo; they follow the history's change messages.
-//
-// The owner adds this as a key listener to the window, so the keys work wherever the keyboard focus
-// is inside it (a text being typed keeps its own undo).
-class HeaderHistoryButtons : public juce::Component, public juce::KeyListener, private juce::ChangeListener
+// The undo and redo arrows of the editor's header. Each arrow is disabled (and faded) while there is
+// nothing to undo or redo; they follow the history's change messages. The window's shortcuts
+// (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y) call undo () and redo ().
+class HeaderHistoryButtons : public juce::Component, private juce::ChangeListener
 {
 public:
     static constexpr int buttonSize = 24;
@@ -32,9 +29,6 @@ public:
     // Enables the arrows from the history.
     void refresh();
 
-    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, heard as a key listener of the whole editor.
-    using juce::Component::keyPressed;
-    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void resized() override;
 
     juce::ShapeButton& getUndoButton() noexcept { return undoButton; }

@@ -3,6 +3,7 @@
 #include "Core/ParameterIDs.h"
 #include "Core/PluginState.h"
 #include "Presets/PresetBarState.h"
+#include "support/ParameterEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ using Slot = CompareSlots::Slot;
 SettingsSnapshot settingsOf (const KestrovaAudioProcessor& processor)
 {
     return SettingsSnapshot::capture (processor);
-}
-
-void setParameter (KestrovaAudioProcessor& processor, const char* id, float plainValue)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 // Settings far from the defaults: every kind of parameter and several tap fields.

@@ -2,6 +2,7 @@
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Dsp/EngineRig.h"
+#include "support/ParameterEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@ struct FixedTempo : juce::AudioPlayHead
     bool reports = true;
     double bpm = 120.0;
 };
-
-void setParameter (KestrovaAudioProcessor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
 
 // Fully wet main echo only.
 void makeEchoOnly (KestrovaAudioProcessor& p)

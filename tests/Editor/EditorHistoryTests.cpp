@@ -73,8 +73,8 @@ struct EditorHistoryTest : ::testing::Test, EditorFixture
 
     bool pressKey (int keyCode, int modifiers)
     {
-        return editor->getHistoryButtons().keyPressed (juce::KeyPress (keyCode, juce::ModifierKeys (modifiers), 0),
-                                                       editor.get());
+        // A key no control used reaches the window, whose shortcuts take it.
+        return editor->keyPressed (juce::KeyPress (keyCode, juce::ModifierKeys (modifiers), 0));
     }
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "ManualAssets.h"
+#include "ToolRun.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -18,20 +19,9 @@ std::string regenerateHint()
            std::string (KESTROVA_MANUAL_UPDATE_COMMAND) + "\nthen look at the pictures and commit docs/.";
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    std::string out, err;
-};
-
 ToolRun runTool (const juce::StringArray& args)
 {
-    std::ostringstream out, err;
-    ToolRun run;
-    run.exitCode = runManualAssetsTool (args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return runToolEntryPoint (runManualAssetsTool, args);
 }
 
 struct TempFolder

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "RenderTool.h"
+#include "ToolRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,20 +10,9 @@
 
 namespace
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    std::string out, err;
-};
-
 ToolRun runTool (const juce::StringArray& args)
 {
-    std::ostringstream out, err;
-    ToolRun run;
-    run.exitCode = runRenderTool (args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return runToolEntryPoint (runRenderTool, args);
 }
 
 juce::StringArray linesOf (const std::string& text)
