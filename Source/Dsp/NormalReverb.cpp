@@ -1,6 +1,7 @@
 #include "Dsp/NormalReverb.h"
 
 #include <algorithm>
+#include <cstddef>
 
 void NormalReverb::Filter::setSize (int newSize)
 {
@@ -110,7 +111,7 @@ void NormalReverb::fillSmoothedValues (int length, bool stereo) noexcept
 // framework's steps for its comb; the outputs of a channel's combs are summed from zero in comb order.
 template <int numLanes> void NormalReverb::runCombs (const float* input, float* const* sums, int length) noexcept
 {
-    float* lines[numLanes];
+    float* lines[static_cast<std::size_t> (numLanes)];
     for (int j = 0; j < numLanes; ++j)
     {
         auto& filter = comb[(size_t)(j / numCombs)][(size_t)(j % numCombs)];
@@ -121,7 +122,7 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
     // Four combs to a vector; element-wise vector arithmetic rounds exactly as the scalar steps do.
     typedef float Four __attribute__ ((vector_size (16)));
     constexpr int numVectors = numLanes / 4;
-    Four last[numVectors];
+    Four last[static_cast<std::size_t> (numVectors)];
     for (int q = 0; q < numVectors; ++q)
         for (int i = 0; i < 4; ++i)
             last[q][i] = combLast[(size_t)(4 * q + i)];
@@ -136,7 +137,7 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
         const auto feedbackLevel = feedbackRun[(size_t)k];
         const Four feedbackV = { feedbackLevel, feedbackLevel, feedbackLevel, feedbackLevel };
 
-        float out[numLanes];
+        float out[static_cast<std::size_t> (numLanes)];
         for (int q = 0; q < numVectors; ++q)
         {
             const Four o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
@@ -163,7 +164,7 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
         const auto keep = 1.0f - damp;
         const auto feedbackLevel = feedbackRun[(size_t)k];
 
-        float out[numLanes];
+        float out[static_cast<std::size_t> (numLanes)];
         for (int j = 0; j < numLanes; ++j)
         {
             out[j] = lines[j][k];
