@@ -31,10 +31,7 @@ public:
     void prepare (double sampleRate);
     void setSettings (const FeedbackSettings& settings) noexcept; // once per block
 
-    float nextFeedbackGain() noexcept { return feedbackSmoother.getNextValue(); }
-    float nextToneMix() noexcept { return toneMixSmoother.getNextValue(); }
-
-    // The next count feedback gains and tone mixes, as the calls above give them one by one (a
+    // The next count feedback gains and tone mixes, as their smoothers give them one by one (a
     // smoother that is not moving gives its target).
     void nextGainsAndMixes (float* gains, float* mixes, int count) noexcept
     {

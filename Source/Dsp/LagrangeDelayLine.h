@@ -91,9 +91,7 @@ public:
             for (int j = 0; j < count; ++j)
                 out[j] = p[-j] * weights.c1 +
                          weights.delayFrac * (p[1 - j] * weights.c2 + p[2 - j] * weights.c3 + p[3 - j] * weights.c4);
-            readPos -= count;
-            if (readPos < 0)
-                readPos += totalSize;
+            advanceBy (count);
         }
 
         // count pushes, as push () makes them one by one.

@@ -32,50 +32,11 @@ public:
 
     void clearPeaks() noexcept { peaks.fill (0.0f); }
 
-    // Sum of the enabled taps on one channel, read at the line's current read position. Also keeps
-    // each tap's block peak of |value| x level.
-    template <typename Line>
-    float read (const Line& line, int channel, int numProcessedChannels, Peaks& blockPeaks) const noexcept
-    {
-        auto sum = 0.0f;
-        for (int i = 0; i < numActive; ++i)
-        {
-            const auto& tap = activeTaps[(size_t)i];
-            const auto v = line.read (tap.weights);
-            const auto g = numProcessedChannels == 1 ? 1.0f : (channel == 0 ? tap.gainLeft : tap.gainRight);
-            sum += v * tap.level * g;
-            blockPeaks[(size_t)tap.index] = std::max (blockPeaks[(size_t)tap.index], std::abs (v) * tap.level);
-        }
-        return sum;
-    }
-
-    // The same for both channels of lines in step (see LagrangeDelayLine::Cursor::inStep): each tap's
-    // indices are worked out once for both. Every sum and peak is what read () gives channel by channel
-    // (the level is not negative, so the larger of two magnitudes times the level is the larger of the
-    // two products, rounding included).
-    void readPair (const LagrangeDelayLine::Cursor& left, const LagrangeDelayLine::Cursor& right, float& leftSum,
-                   float& rightSum, Peaks& blockPeaks) const noexcept
-    {
-        auto sumL = 0.0f, sumR = 0.0f;
-        for (int i = 0; i < numActive; ++i)
-        {
-            const auto& tap = activeTaps[(size_t)i];
-            float vL, vR;
-            LagrangeDelayLine::Cursor::readPair (left, right, tap.weights, vL, vR);
-            sumL += vL * tap.level * tap.gainLeft;
-            sumR += vR * tap.level * tap.gainRight;
-            auto& peak = blockPeaks[(size_t)tap.index];
-            peak = std::max (peak, std::max (std::abs (vL), std::abs (vR)) * tap.level);
-        }
-        leftSum = sumL;
-        rightSum = sumR;
-    }
-
-    // The sums of count consecutive samples, as read () gives them sample by sample from lines whose
-    // positions at the first sample are those given, each advanced by one sample per sample: sums[c][j]
-    // for channel c and sample j. No tap may read what is written during the run. A tap's reads of the
-    // run come in one pass (see LagrangeDelayLine::Cursor::readRun); the taps are added in tap order,
-    // as read () adds them.
+    // The sums of the enabled taps over count consecutive samples, from lines whose positions at the
+    // first sample are those given and advance by one sample per sample: sums[c][j] for channel c
+    // and sample j (a mono line takes each tap at full gain). Also keeps each tap's block peak of
+    // |value| x level. No tap may read what is written during the run. A tap's reads of the run come
+    // in one pass (see LagrangeDelayLine::Cursor::readRun); the taps are added in tap order.
     template <int numChannels, std::size_t maxCount>
     void readRun (const LagrangeDelayLine::Cursor* lines, float (*sums)[maxCount], int count,
                   Peaks& blockPeaks) const noexcept

@@ -16,17 +16,7 @@ public:
     // True when the amount is 0 and stays 0 for the whole block: the offset is then exactly 0.
     bool isSilent() const noexcept { return !wowSmoother.isSmoothing() && wowSmoother.getTargetValue() == 0.0f; }
 
-    // Advances the oscillators by one sample and returns the read-delay offset in samples.
-    float nextOffset() noexcept
-    {
-        advancePhases();
-        const auto a = wowSmoother.getNextValue();
-        const auto ms =
-            (0.6f * static_cast<float> (sine (flutterPhase)) + 3.5f * static_cast<float> (sine (wowPhase))) * a;
-        return static_cast<float> (ms * 0.001 * sampleRate);
-    }
-
-    // The next count offsets, as nextOffset () gives them one by one. The oscillators and the amount
+    // The read-delay offsets in samples of the next count samples. The oscillators and the amount
     // advance first, sample by sample; the sines, which do not depend on one another, follow in a
     // pass of their own, where the processor works on several samples at once instead of waiting
     // for each sine's long chain of operations.

@@ -57,16 +57,17 @@ HeaderHistoryButtons::~HeaderHistoryButtons()
 
 bool HeaderHistoryButtons::undo()
 {
-    const bool done = history.undo();
-    if (done && onSettingsReplaced != nullptr)
-        onSettingsReplaced();
-    refresh();
-    return done;
+    return takeStep (&EditHistory::undo);
 }
 
 bool HeaderHistoryButtons::redo()
 {
-    const bool done = history.redo();
+    return takeStep (&EditHistory::redo);
+}
+
+bool HeaderHistoryButtons::takeStep (bool (EditHistory::*step)())
+{
+    const bool done = (history.*step)();
     if (done && onSettingsReplaced != nullptr)
         onSettingsReplaced();
     refresh();

@@ -36,6 +36,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { refresh(); }
+    bool takeStep (bool (EditHistory::*step)());
 
     EditHistory& history;
     juce::ShapeButton undoButton, redoButton;
