@@ -3,6 +3,7 @@
 #include "Core/ParameterLayout.h"
 #include "Core/PluginState.h"
 #include "Core/TapValueIds.h"
+#include "Dsp/TailLength.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
 
 static_assert (numTaps == numTapVoices, "the engine has a voice for every tap of the tap set");
@@ -81,7 +82,7 @@ void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     updateHostBpm();
-    const auto settings = cookSettings (parameterReader.read(), hostBpm);
+    const auto settings = cookSettings (parameterReader.read(), hostBpm.load (std::memory_order_relaxed));
     currentDelayMs.store (settings.delayTimeMs, std::memory_order_relaxed);
 
     engine.process (buffer, settings, loadTaps());
@@ -99,7 +100,7 @@ void KestrovaAudioProcessor::updateHostBpm() noexcept
         if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm())
                 if (std::isfinite (*bpm))
-                    hostBpm = *bpm;
+                    hostBpm.store (*bpm, std::memory_order_relaxed);
 }
 
 TapSettingsSet KestrovaAudioProcessor::loadTaps() const noexcept
@@ -110,9 +111,13 @@ TapSettingsSet KestrovaAudioProcessor::loadTaps() const noexcept
     return loaded;
 }
 
+// Worked out from the current settings whenever the host asks, which it does when it starts the
+// plug-in and, in some hosts, before a render. The framework has no way to tell a host that the tail
+// changed (a VST3 host is told only of latency changes), so hosts that ask once keep that answer.
 double KestrovaAudioProcessor::getTailLengthSeconds() const
 {
-    return 4.0;
+    return TailLength::seconds (cookSettings (parameterReader.read(), hostBpm.load (std::memory_order_relaxed)),
+                                loadTaps());
 }
 bool KestrovaAudioProcessor::acceptsMidi() const
 {

@@ -78,8 +78,9 @@ private:
     void updateHostBpm() noexcept;
     TapSettingsSet loadTaps() const noexcept;
 
-    // The last tempo the host reported; 120 until it reports one.
-    double hostBpm = 120.0;
+    // The last tempo the host reported; 120 until it reports one. Read by the tail length, which a
+    // host may ask for on any thread.
+    std::atomic<double> hostBpm{ 120.0 };
     ParameterReader parameterReader{ parameters };
     EchoEngine engine;
 

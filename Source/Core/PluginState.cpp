@@ -1,7 +1,6 @@
 #include "Core/PluginState.h"
 
 #include "Core/CompareSlots.h"
-#include "Core/CompareSlots.h"
 #include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
@@ -52,6 +51,36 @@ juce::ValueTree parameterTree (const juce::XmlElement& document)
     for (auto& child : kept)
         tree.appendChild (child, nullptr);
     return tree;
+}
+
+// The tree hands a parameter its restored value only when that differs from its own copy, which it
+// keeps snapped to the parameter's steps; a switch that a host left at an unsnapped raw value (0.687,
+// which means "on") keeps that raw value when the restored state says "on" too, and the host goes on
+// seeing 0.687. So every parameter whose raw value is not exactly what the restored value reads as
+// is set to it. The host must see the change: on the message thread through the host notification;
+// elsewhere through the parameter's own setter, since its listeners expect the message thread (the
+// formats read the values back after a restore themselves, and the LV2 announcer reports them).
+void settleRawValues (juce::AudioProcessorValueTreeState& parameters)
+{
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    for (auto* base : parameters.processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (parameter == nullptr)
+            continue;
+
+        const auto restored = parameter->convertTo0to1 (parameters.getRawParameterValue (parameter->paramID)->load());
+        // What the parameter reads back once set to the restored value: floats and choices store
+        // their values snapped, so for them this is the value they already hold.
+        const auto settled = parameter->convertTo0to1 (parameter->convertFrom0to1 (restored));
+        if (parameter->getValue() == settled)
+            continue;
+
+        if (onMessageThread)
+            parameter->setValueNotifyingHost (restored);
+        else
+            parameter->setValue (restored);
+    }
 }
 
 void restoreTaps (KestrovaAudioProcessor& processor, const juce::XmlElement& tapStates)
@@ -117,6 +146,7 @@ void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInByt
     // The other A/B slot is no parameter, so it leaves the document before the tree is made.
     const auto compareSlots = CompareSlots::takeFrom (*xml);
     processor.parameters.replaceState (parameterTree (*xml));
+    settleRawValues (processor.parameters);
 
     // The other A/B slot last, since a state without one gets the settings just restored. The
     // user's steps were made on settings that are now gone.

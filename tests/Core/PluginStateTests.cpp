@@ -109,6 +109,31 @@ TEST (PluginState, RoundTripBetweenProcessors)
     EXPECT_EQ (source.getTapValue ("tap8Enabled"), 1.0f);
 }
 
+// A host sets a parameter to some raw value, then restores a state taken before: it must read back
+// exactly the restored value, also when its raw value meant the same as the restored one (a switch
+// left at 0.687 is "on", like the 1 restored, yet the host must see 1).
+TEST (PluginState, RestoreLeavesEveryRawValueAtTheRestoredValue)
+{
+    KestrovaAudioProcessor processor;
+    setParam (processor, ParamIDs::toneOn, 1.0f);
+    setParam (processor, ParamIDs::pingPong, 0.0f);
+    const auto block = saveState (processor);
+
+    for (auto* base : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        ASSERT_NE (parameter, nullptr);
+        const auto saved = parameter->getValue();
+        for (const float raw : { 0.3137f, 0.6873f, 0.02f, 0.98f })
+        {
+            SCOPED_TRACE (parameter->paramID + " at " + juce::String (raw));
+            parameter->setValueNotifyingHost (raw);
+            processor.setStateInformation (block.getData(), (int)block.getSize());
+            EXPECT_NEAR (parameter->getValue(), saved, 1e-6f);
+        }
+    }
+}
+
 TEST (PluginState, SecondSaveHoldsExactlyOneTapStates)
 {
     KestrovaAudioProcessor processor;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST (Processor, Identity)
 {
     KestrovaAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Kestrova");
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 4.0);
+    // The default tail: the last tap at 1.5 s, the loop's fall by 60 dB at 54 % a 250 ms trip (2.81 s),
+    // the room's own decay (1.47 s).
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 5.79, 0.01);
     // The programs are the 65 factory presets; before any is loaded the current one is "Default".
     EXPECT_EQ (processor.getNumPrograms(), 65);
     EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Default");
@@ -46,4 +50,30 @@ TEST (Processor, BusLayouts)
         layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
     }
+}
+
+// The tail follows the settings the host has set: a loop that holds never ends.
+TEST (Processor, TailFollowsTheSettings)
+{
+    KestrovaAudioProcessor processor;
+    const auto set = [&] (const char* id, float plain)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    };
+
+    set ("syncEnabled", 0.0f);
+    set ("delayTimeMs", 2000.0f);
+    set ("feedback", 0.9f);
+    set ("drive", 0.0f);
+    set ("reverbOn", 0.0f);
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 2.0 + 2.0 * 3.0 / -std::log10 (0.9), 1.0e-3);
+
+    set ("feedback", 1.0f);
+    EXPECT_TRUE (std::isinf (processor.getTailLengthSeconds()));
+
+    set ("feedback", 0.5f);
+    set ("characterOn", 1.0f);
+    set ("freeze", 1.0f);
+    EXPECT_TRUE (std::isinf (processor.getTailLengthSeconds()));
 }

@@ -87,6 +87,41 @@ TEST_P (PluginHost, StateMovesBetweenInstances)
     EXPECT_EQ (again, firstAgain);
 }
 
+// What a validator does: take the state, move one parameter from the host to some raw value, restore
+// the state, and read the host's view of the parameter back: it must be exactly the restored value,
+// also for a switch moved to a raw value on the same side (0.687 still means "on").
+TEST_P (PluginHost, RestoredStateLeavesTheHostSeeingTheRestoredValues)
+{
+    // The framework's LV2 host keeps its own view of the values and does not refresh it after a
+    // restore, whatever the plug-in does.
+    if (!GetParam().isVst3())
+        GTEST_SKIP() << "the LV2 host does not re-read parameters after a restore";
+
+    HostedPlugin plugin (GetParam());
+    ASSERT_NE (plugin.instance, nullptr) << plugin.loadError;
+    auto& instance = *plugin.instance;
+
+    findParameter (instance, "Tone On")->setValueNotifyingHost (1.0f);
+    findParameter (instance, "Ping Pong")->setValueNotifyingHost (0.0f);
+    processOneBlock (instance);
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+
+    for (auto* parameter : pluginParameters (instance))
+    {
+        const auto name = parameter->getName (100);
+        const auto saved = parameter->getValue();
+        for (const float raw : { 0.3137f, 0.6873f, 0.98f })
+        {
+            SCOPED_TRACE (name + " at " + juce::String (raw));
+            parameter->setValueNotifyingHost (raw);
+            processOneBlock (instance);
+            instance.setStateInformation (state.getData(), (int)state.getSize());
+            EXPECT_NEAR (parameter->getValue(), saved, 1e-6f);
+        }
+    }
+}
+
 TEST_P (PluginHost, ProcessesAudio)
 {
     HostedPlugin plugin (GetParam());

@@ -37,7 +37,7 @@ TEST (WindowsVst3, DescribesItselfAsTheStereoEchoEffect)
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Kestrova");
-    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 4.0);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), 5.79, 0.01); // the default settings' tail
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
 }
