@@ -33,13 +33,14 @@ for bundle in "$vst3" "$lv2_dir/Kestrova.lv2"; do
 done
 
 # The validators keep settings and the plug-in its preset folder under the home folder: a
-# temporary one, so that no run writes into the user's own. The LV2 is found by its URI on LV2_PATH,
-# which names only this build's bundle folder.
+# temporary one, so that no run writes into the user's own. pluginval finds an LV2 only by its URI,
+# in the framework's fixed search folders (~/.lv2 first), so this build's bundle is copied into the
+# temporary home's.
 work="$(mktemp -d -t kestrova-validate.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-export LV2_PATH="$lv2_dir"
+mkdir -p "$HOME/.lv2"
+cp -R "$lv2_dir/Kestrova.lv2" "$HOME/.lv2/"
 
 if [ -n "${KESTROVA_VALIDATE_SEEDS:-}" ]; then
   IFS=',' read -r -a seeds <<< "$KESTROVA_VALIDATE_SEEDS"
