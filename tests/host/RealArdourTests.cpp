@@ -1,0 +1,359 @@
+// A real DAW from the distribution, Ardour 7, runs the built bundles headless: its Lua session tool
+// (ardour7-lua, "None (Dummy)" audio backend) makes a session with a short burst on a stereo track
+// and the plug-in inserted after it, sets four parameters through Ardour's own controls, exports,
+// saves; then it reopens the session, reads the controls back and exports again. Both exports must
+// hold the dry burst and its echo exactly 300 ms later, and be the same sample for sample.
+//
+// Everything Ardour writes (its settings, caches, plug-in scan results, the session) goes into a
+// temporary folder: HOME and the XDG folders point there, and Ardour looks for plug-ins only in the
+// build's bundles.
+//
+// Ardour itself sometimes aborts while closing a session, with glibc's "malloc assertion failure"
+// message, also without our plug-in: a session that ends that way, and only that way, is run again.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace
+{
+const juce::File luaSessionProgram ("/usr/bin/ardour7-lua");
+const juce::File scriptsFolder (KESTROVA_ARDOUR_SCRIPTS_DIR);
+
+constexpr int sampleRate = 48000;
+constexpr int rangeSamples = sampleRate * 3 / 2;
+// Where the burst generator (burst.lua) starts its burst, and how long it lasts.
+constexpr int burstStart = sampleRate / 4;
+constexpr int burstLength = sampleRate / 100;
+constexpr int echoDelay = sampleRate * 300 / 1000;
+// The first extra tap of the default tap set sounds 150 ms after the input, the second 350 ms.
+constexpr int firstTapEnd = burstStart + sampleRate * 150 / 1000 + burstLength;
+constexpr int secondTapStart = burstStart + sampleRate * 350 / 1000;
+constexpr float silence = 1.0e-3f;
+
+// The export format of export.preset / export.format: 32-bit float WAV at the session's rate,
+// without dither, so that two exports of the same audio are the same bit for bit.
+constexpr const char* exportPresetId = "0f8e2b8a-4d0c-4f55-8a3e-9c1b7d2e6f20";
+
+// glibc's message when Ardour's own heap check fails while it closes a session.
+constexpr const char* ardourCloseAbort = "malloc assertion failure";
+
+struct ArdourFormat
+{
+    const char* name;     // as Ardour's plug-in types are named
+    juce::String setting; // the four parameters, as "control name=value;..." in Ardour's units
+};
+
+// Delay Time is a float parameter from 1 to 2000 ms with a skew of 0.3; VST3 hosts see it
+// normalised, LV2 hosts in milliseconds.
+double normalisedDelayTime (double ms)
+{
+    return std::pow ((ms - 1.0) / 1999.0, 0.3);
+}
+
+std::vector<ArdourFormat> ardourFormats()
+{
+    return {
+        { "VST3",
+          "Tempo Sync=0;Delay Time=" + juce::String (normalisedDelayTime (300.0), 9) + ";Reverb On=0;Dry/Wet=0.5" },
+        { "LV2", "Tempo Sync=0;Delay Time=300;Reverb On=0;Dry/Wet=0.5" },
+    };
+}
+
+// How many complete sessions a test runs: 3 unless KESTROVA_ARDOUR_RUNS says otherwise (to soak).
+int sessionRuns()
+{
+    const auto text = juce::SystemStats::getEnvironmentVariable ("KESTROVA_ARDOUR_RUNS", "3");
+    return juce::jmax (1, text.getIntValue());
+}
+
+struct ProgramRun
+{
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1; // when it exited
+    int signal = 0;    // when a signal ended it
+    juce::String output;
+
+    bool succeeded() const { return started && !timedOut && signal == 0 && exitCode == 0; }
+    juce::String outcome() const
+    {
+        if (!started)
+            return "could not be started";
+        if (timedOut)
+            return "was ended after its time limit";
+        if (signal != 0)
+            return "died of signal " + juce::String (signal);
+        return "exited with " + juce::String (exitCode);
+    }
+};
+
+// Runs a program with the test's environment, its output (both streams) into a file, and waits for
+// it up to the time limit. A crash is told apart from an exit, which a shell's status would hide.
+ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds)
+{
+    ProgramRun run;
+    std::vector<std::string> ownArgs (args);
+    std::vector<char*> argv;
+    for (auto& a : ownArgs)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    const auto logPath = log.getFullPathName().toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    pid_t pid = -1;
+    run.started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    if (!run.started)
+        return run;
+
+    int status = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeLimitSeconds * 1000;
+    while (waitpid (pid, &status, WNOHANG) == 0)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            run.timedOut = true;
+            ::kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    if (WIFEXITED (status))
+        run.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+        run.signal = WTERMSIG (status);
+    run.output = log.loadFileAsString();
+    return run;
+}
+
+// The lines "KESTROVA read NAME=VALUE" the session script printed.
+std::map<juce::String, double> controlsRead (const juce::String& output)
+{
+    std::map<juce::String, double> values;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("KESTROVA read "))
+        {
+            const auto pair = line.fromFirstOccurrenceOf ("KESTROVA read ", false, false);
+            values[pair.upToLastOccurrenceOf ("=", false, false)] =
+                pair.fromLastOccurrenceOf ("=", false, false).getDoubleValue();
+        }
+    return values;
+}
+
+std::optional<juce::AudioBuffer<float>> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return std::nullopt;
+    juce::AudioBuffer<float> buffer ((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+// The first sample of a channel from `from` on (up to `to`) that is not silent, or -1.
+int firstSound (const juce::AudioBuffer<float>& audio, int channel, int from, int to)
+{
+    const auto* samples = audio.getReadPointer (channel);
+    for (int i = juce::jmax (0, from); i < juce::jmin (to, audio.getNumSamples()); ++i)
+        if (std::abs (samples[i]) > silence)
+            return i;
+    return -1;
+}
+
+// What is wrong with an export: the dry burst where the generator put it, then nothing until the
+// echo exactly 300 ms after it (the default tap set's taps at 150 ms and 350 ms lie outside that
+// stretch). Empty when it is right.
+std::string exportFault (const juce::AudioBuffer<float>& audio)
+{
+    if (audio.getNumChannels() != 2 || audio.getNumSamples() != rangeSamples)
+        return "the export has " + std::to_string (audio.getNumChannels()) + " channels and " +
+               std::to_string (audio.getNumSamples()) + " samples, not 2 and " + std::to_string (rangeSamples);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto where = "channel " + std::to_string (channel) + ": ";
+        const auto dry = firstSound (audio, channel, 0, rangeSamples);
+        if (dry < 0)
+            return where + "the export is silent";
+        if (dry != burstStart)
+            return where + "the burst starts at sample " + std::to_string (dry) + ", not " +
+                   std::to_string (burstStart);
+        const auto echo = firstSound (audio, channel, firstTapEnd, secondTapStart);
+        if (echo != burstStart + echoDelay)
+            return where + "the first sound after the 150 ms tap is at sample " + std::to_string (echo) + ", not " +
+                   std::to_string (burstStart + echoDelay) + " (300 ms after the burst)";
+    }
+    return {};
+}
+
+// One temporary home for Ardour and one session in it, removed afterwards.
+class ArdourWorkspace
+{
+public:
+    ArdourWorkspace (const ArdourFormat& format, const juce::String& setting) :
+        root (juce::File::createTempFile ("kestrova-ardour"))
+    {
+        root.createDirectory();
+        const auto home = root.getChildFile ("home");
+        const auto config = home.getChildFile (".config");
+        config.getChildFile ("ardour7/scripts").createDirectory();
+        config.getChildFile ("ardour7/export").createDirectory();
+        scriptsFolder.getChildFile ("burst.lua").copyFileTo (config.getChildFile ("ardour7/scripts/burst.lua"));
+        scriptsFolder.getChildFile ("export.preset")
+            .copyFileTo (config.getChildFile ("ardour7/export/kestrova.preset"));
+        scriptsFolder.getChildFile ("export.format")
+            .copyFileTo (config.getChildFile ("ardour7/export/kestrova.format"));
+        exports.createDirectory();
+
+        environment = {
+            { "HOME", home.getFullPathName() },
+            { "XDG_CONFIG_HOME", config.getFullPathName() },
+            { "XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName() },
+            { "XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName() },
+            { "XDG_STATE_HOME", home.getChildFile (".local/state").getFullPathName() },
+            // Only our bundles: the VST3 build folder holds Kestrova.vst3, the LV2 one Kestrova.lv2.
+            { "VST3_PATH", juce::File (KESTROVA_VST3_BINARY_DIR).getFullPathName() },
+            { "LV2_PATH", juce::File (KESTROVA_LV2_BUNDLE).getParentDirectory().getFullPathName() },
+            { "KESTROVA_SESSION_DIR", root.getChildFile ("session").getFullPathName() },
+            { "KESTROVA_SESSION_NAME", "echo" },
+            { "KESTROVA_PLUGIN_TYPE", format.name },
+            { "KESTROVA_PLUGIN_NAME", "Kestrova" },
+            { "KESTROVA_SET", setting },
+            { "KESTROVA_RANGE_SAMPLES", juce::String (rangeSamples) },
+            { "KESTROVA_EXPORT_PRESET", exportPresetId },
+            { "KESTROVA_EXPORT_DIR", exports.getFullPathName() },
+        };
+    }
+
+    ~ArdourWorkspace() { root.deleteRecursively(); }
+
+    // Runs the session script's step ("create" or "reopen") in ardour7-lua.
+    ProgramRun runStep (const char* step) const
+    {
+        for (const auto& [name, value] : environment)
+            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+        setenv ("KESTROVA_STEP", step, 1);
+        return runProgram ({ luaSessionProgram.getFullPathName().toStdString(),
+                             scriptsFolder.getChildFile ("session.lua").getFullPathName().toStdString() },
+                           root.getChildFile (juce::String (step) + ".log"), 180);
+    }
+
+    juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
+
+private:
+    juce::File root;
+    juce::File exports{ root.getChildFile ("exports") };
+    std::vector<std::pair<juce::String, juce::String>> environment;
+};
+
+// Runs a step and says whether it must be run again: only Ardour's own abort while closing.
+bool failedOnlyByArdoursCloseAbort (const ProgramRun& run)
+{
+    return !run.succeeded() && run.output.contains (ardourCloseAbort) && run.output.contains ("KESTROVA saved");
+}
+
+class RealArdour : public ::testing::TestWithParam<ArdourFormat>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (luaSessionProgram.existsAsFile())
+            << "Ardour 7 is not installed (scripts/install-deps.sh --ardour installs it)";
+    }
+
+    // One complete session: create, export, save; reopen, read back, export. Ardour's abort on
+    // closing makes it start again, at most three times.
+    void runSession (int number)
+    {
+        SCOPED_TRACE ("session " + std::to_string (number));
+        const auto& format = GetParam();
+        for (int attempt = 1;; ++attempt)
+        {
+            ArdourWorkspace workspace (format, format.setting);
+
+            const auto created = workspace.runStep ("create");
+            if (failedOnlyByArdoursCloseAbort (created) && attempt < 3)
+            {
+                std::cout << "Ardour aborted while closing the new session (its known fault); again" << std::endl;
+                continue;
+            }
+            ASSERT_TRUE (created.succeeded() && created.output.contains ("KESTROVA done"))
+                << "ardour7-lua (create) " << created.outcome() << ":\n"
+                << created.output.getLastCharacters (4000);
+
+            const auto reopened = workspace.runStep ("reopen");
+            if (failedOnlyByArdoursCloseAbort (reopened) && attempt < 3)
+            {
+                std::cout << "Ardour aborted while closing the reopened session (its known fault); again" << std::endl;
+                continue;
+            }
+            ASSERT_TRUE (reopened.succeeded() && reopened.output.contains ("KESTROVA done"))
+                << "ardour7-lua (reopen) " << reopened.outcome() << ":\n"
+                << reopened.output.getLastCharacters (4000);
+
+            checkReadBack (reopened.output);
+            checkExports (workspace);
+            return;
+        }
+    }
+
+    void checkReadBack (const juce::String& output)
+    {
+        const auto read = controlsRead (output);
+        for (const auto& pair : juce::StringArray::fromTokens (GetParam().setting, ";", ""))
+        {
+            const auto name = pair.upToFirstOccurrenceOf ("=", false, false);
+            const auto expected = pair.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+            const auto found = read.find (name);
+            ASSERT_NE (found, read.end()) << name << " was not read back";
+            EXPECT_NEAR (found->second, expected, 1.0e-4 * juce::jmax (1.0, std::abs (expected)))
+                << name << " as Ardour reads it after reopening";
+        }
+    }
+
+    void checkExports (const ArdourWorkspace& workspace)
+    {
+        const auto first = readWav (workspace.exportFile ("created"));
+        const auto second = readWav (workspace.exportFile ("reopened"));
+        ASSERT_TRUE (first.has_value()) << "no export of the new session";
+        ASSERT_TRUE (second.has_value()) << "no export of the reopened session";
+        EXPECT_EQ (exportFault (*first), "") << "export of the new session";
+        EXPECT_EQ (exportFault (*second), "") << "export of the reopened session";
+        ASSERT_EQ (first->getNumSamples(), second->getNumSamples());
+        for (int channel = 0; channel < juce::jmin (first->getNumChannels(), second->getNumChannels()); ++channel)
+        {
+            int differences = 0;
+            for (int i = 0; i < first->getNumSamples(); ++i)
+                differences += first->getSample (channel, i) != second->getSample (channel, i) ? 1 : 0;
+            EXPECT_EQ (differences, 0) << "samples of channel " << channel << " differ between the two exports";
+        }
+    }
+};
+} // namespace
+
+TEST_P (RealArdour, EchoesTheBurstAndRestoresItsSession)
+{
+    for (int number = 1; number <= sessionRuns() && !HasFatalFailure(); ++number)
+        runSession (number);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RealArdour, ::testing::ValuesIn (ardourFormats()),
+                          [] (const auto& info) { return std::string (info.param.name); });
