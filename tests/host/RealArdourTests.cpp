@@ -11,10 +11,14 @@
 // Ardour itself sometimes aborts while closing a session, with glibc's "malloc assertion failure"
 // message, also without our plug-in: a session that ends that way, and only that way, is run again.
 
+#include "HostState.h"
+#include "PluginStateBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -50,26 +54,48 @@ constexpr const char* exportPresetId = "0f8e2b8a-4d0c-4f55-8a3e-9c1b7d2e6f20";
 // glibc's message when Ardour's own heap check fails while it closes a session.
 constexpr const char* ardourCloseAbort = "malloc assertion failure";
 
-struct ArdourFormat
+// The four parameters the test sets through Ardour: ID, the name Ardour shows, the value.
+struct Setting
 {
-    const char* name;     // as Ardour's plug-in types are named
-    juce::String setting; // the four parameters, as "control name=value;..." in Ardour's units
+    const char* id;
+    const char* name;
+    double value;
+};
+constexpr Setting settings[] = {
+    { "syncEnabled", "Tempo Sync", 0.0 },
+    { "delayTimeMs", "Delay Time", 300.0 },
+    { "reverbOn", "Reverb On", 0.0 },
+    { "dryWet", "Dry/Wet", 0.5 },
 };
 
-// Delay Time is a float parameter from 1 to 2000 ms with a skew of 0.3; VST3 hosts see it
-// normalised, LV2 hosts in milliseconds.
-double normalisedDelayTime (double ms)
+struct ArdourFormat
 {
-    return std::pow ((ms - 1.0) / 1999.0, 0.3);
-}
+    const char* name; // as Ardour's plug-in types are named
+
+    bool isVst3() const { return juce::String (name) == "VST3"; }
+
+    // A setting's value in Ardour's units for the format's controls: VST3 hosts see every parameter
+    // normalised (Delay Time runs from 1 to 2000 ms with a skew of 0.3), LV2 hosts see plain values.
+    double controlValue (const Setting& setting) const
+    {
+        if (isVst3() && juce::String (setting.id) == "delayTimeMs")
+            return std::pow ((setting.value - 1.0) / 1999.0, 0.3);
+        return setting.value;
+    }
+
+    // The settings as the session script takes them: "name=value;...".
+    juce::String settingList() const
+    {
+        juce::StringArray pairs;
+        for (const auto& setting : settings)
+            pairs.add (juce::String (setting.name) + "=" + juce::String (controlValue (setting), 9));
+        return pairs.joinIntoString (";");
+    }
+};
 
 std::vector<ArdourFormat> ardourFormats()
 {
-    return {
-        { "VST3",
-          "Tempo Sync=0;Delay Time=" + juce::String (normalisedDelayTime (300.0), 9) + ";Reverb On=0;Dry/Wet=0.5" },
-        { "LV2", "Tempo Sync=0;Delay Time=300;Reverb On=0;Dry/Wet=0.5" },
-    };
+    return { { "VST3" }, { "LV2" } };
 }
 
 // How many complete sessions a test runs: 3 unless KESTROVA_ARDOUR_RUNS says otherwise (to soak).
@@ -208,8 +234,7 @@ std::string exportFault (const juce::AudioBuffer<float>& audio)
 class ArdourWorkspace
 {
 public:
-    ArdourWorkspace (const ArdourFormat& format, const juce::String& setting) :
-        root (juce::File::createTempFile ("kestrova-ardour"))
+    explicit ArdourWorkspace (const ArdourFormat& format) : root (juce::File::createTempFile ("kestrova-ardour"))
     {
         root.createDirectory();
         const auto home = root.getChildFile ("home");
@@ -236,7 +261,7 @@ public:
             { "KESTROVA_SESSION_NAME", "echo" },
             { "KESTROVA_PLUGIN_TYPE", format.name },
             { "KESTROVA_PLUGIN_NAME", "Kestrova" },
-            { "KESTROVA_SET", setting },
+            { "KESTROVA_SET", format.settingList() },
             { "KESTROVA_RANGE_SAMPLES", juce::String (rangeSamples) },
             { "KESTROVA_EXPORT_PRESET", exportPresetId },
             { "KESTROVA_EXPORT_DIR", exports.getFullPathName() },
@@ -257,6 +282,12 @@ public:
     }
 
     juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
+
+    // The plug-in states an LV2 host saved with the session (one folder per saved state).
+    juce::Array<juce::File> savedLv2States() const
+    {
+        return root.getChildFile ("session/plugins").findChildFiles (juce::File::findFiles, true, "state.ttl");
+    }
 
 private:
     juce::File root;
@@ -287,7 +318,7 @@ protected:
         const auto& format = GetParam();
         for (int attempt = 1;; ++attempt)
         {
-            ArdourWorkspace workspace (format, format.setting);
+            ArdourWorkspace workspace (format);
 
             const auto created = workspace.runStep ("create");
             if (failedOnlyByArdoursCloseAbort (created) && attempt < 3)
@@ -310,22 +341,57 @@ protected:
                 << reopened.output.getLastCharacters (4000);
 
             checkReadBack (reopened.output);
+            if (!GetParam().isVst3())
+                checkSavedLv2States (workspace);
             checkExports (workspace);
             return;
         }
     }
 
+    // The values Ardour's own controls hold after reopening. Ardour 7 shows an LV2 plug-in's
+    // parameters (LV2 properties) as controls that hold only what the host itself set: it never takes
+    // in the values the plug-in sends, so they read 0 after loading whatever the plug-in holds. For the
+    // LV2 they are printed, and the plug-in's state as Ardour saved it is read instead.
     void checkReadBack (const juce::String& output)
     {
+        const auto& format = GetParam();
         const auto read = controlsRead (output);
-        for (const auto& pair : juce::StringArray::fromTokens (GetParam().setting, ";", ""))
+        for (const auto& setting : settings)
         {
-            const auto name = pair.upToFirstOccurrenceOf ("=", false, false);
-            const auto expected = pair.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
-            const auto found = read.find (name);
-            ASSERT_NE (found, read.end()) << name << " was not read back";
-            EXPECT_NEAR (found->second, expected, 1.0e-4 * juce::jmax (1.0, std::abs (expected)))
-                << name << " as Ardour reads it after reopening";
+            const auto found = read.find (setting.name);
+            ASSERT_NE (found, read.end()) << setting.name << " was not read back";
+            const auto expected = format.controlValue (setting);
+            if (format.isVst3())
+                EXPECT_NEAR (found->second, expected, 1.0e-4 * juce::jmax (1.0, std::abs (expected)))
+                    << setting.name << " as Ardour's control reads it after reopening";
+            else
+                std::cout << setting.name << ": Ardour's control reads " << found->second << " after reopening"
+                          << std::endl;
+        }
+    }
+
+    // Every plug-in state Ardour saved for the LV2 (the new session's and the reopened one's) holds
+    // the values set.
+    void checkSavedLv2States (const ArdourWorkspace& workspace)
+    {
+        const auto states = workspace.savedLv2States();
+        ASSERT_FALSE (states.isEmpty()) << "Ardour saved no state of the LV2";
+        for (const auto& file : states)
+        {
+            juce::MemoryBlock turtle;
+            ASSERT_TRUE (file.loadFileAsData (turtle));
+            const auto block = HostState::unwrap (hostFormats()[1], turtle);
+            ASSERT_TRUE (block.has_value()) << file.getFullPathName() << " holds no state of ours";
+            const auto values = PluginStateBlock::read (*block);
+            ASSERT_TRUE (values.has_value()) << file.getFullPathName();
+            for (const auto& setting : settings)
+            {
+                const auto entry = std::find_if (values->parameters.begin(), values->parameters.end(),
+                                                 [&] (const auto& e) { return e.first == setting.id; });
+                ASSERT_NE (entry, values->parameters.end()) << setting.id;
+                EXPECT_NEAR (entry->second.getDoubleValue(), setting.value, 1.0e-4 * juce::jmax (1.0, setting.value))
+                    << setting.id << " in " << file.getFullPathName();
+            }
         }
     }
 
