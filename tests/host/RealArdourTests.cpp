@@ -34,22 +34,21 @@
 namespace
 {
 const juce::File luaSessionProgram ("/usr/bin/ardour7-lua");
+const juce::File exportProgram ("/usr/bin/ardour7-export");
 const juce::File scriptsFolder (KESTROVA_ARDOUR_SCRIPTS_DIR);
 
 constexpr int sampleRate = 48000;
 constexpr int rangeSamples = sampleRate * 3 / 2;
-// Where the burst generator (burst.lua) starts its burst, and how long it lasts.
+// Where the burst generator (burst.lua) starts its burst on the timeline, and how long it lasts.
+// Ardour's export tool may start its export a block earlier or later than the timeline's 0.
 constexpr int burstStart = sampleRate / 4;
+constexpr int burstSlack = 2048;
 constexpr int burstLength = sampleRate / 100;
 constexpr int echoDelay = sampleRate * 300 / 1000;
 // The first extra tap of the default tap set sounds 150 ms after the input, the second 350 ms.
-constexpr int firstTapEnd = burstStart + sampleRate * 150 / 1000 + burstLength;
-constexpr int secondTapStart = burstStart + sampleRate * 350 / 1000;
+constexpr int firstTapEnd = sampleRate * 150 / 1000 + burstLength;
+constexpr int secondTapStart = sampleRate * 350 / 1000;
 constexpr float silence = 1.0e-3f;
-
-// The export format of export.preset / export.format: 32-bit float WAV at the session's rate,
-// without dither, so that two exports of the same audio are the same bit for bit.
-constexpr const char* exportPresetId = "0f8e2b8a-4d0c-4f55-8a3e-9c1b7d2e6f20";
 
 // glibc's message when Ardour's own heap check fails while it closes a session.
 constexpr const char* ardourCloseAbort = "malloc assertion failure";
@@ -131,7 +130,9 @@ struct ProgramRun
 ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds)
 {
     ProgramRun run;
-    std::vector<std::string> ownArgs (args);
+    // Line-buffered, so that what the program printed before it died is in the log.
+    std::vector<std::string> ownArgs{ "/usr/bin/stdbuf", "-oL", "-eL" };
+    ownArgs.insert (ownArgs.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : ownArgs)
         argv.push_back (a.data());
@@ -205,9 +206,9 @@ int firstSound (const juce::AudioBuffer<float>& audio, int channel, int from, in
     return -1;
 }
 
-// What is wrong with an export: the dry burst where the generator put it, then nothing until the
-// echo exactly 300 ms after it (the default tap set's taps at 150 ms and 350 ms lie outside that
-// stretch). Empty when it is right.
+// What is wrong with an export: the dry burst near where the generator put it, then nothing until
+// the echo exactly 300 ms after it (the default tap set's taps at 150 ms and 350 ms lie outside
+// that stretch). Empty when it is right.
 std::string exportFault (const juce::AudioBuffer<float>& audio)
 {
     if (audio.getNumChannels() != 2 || audio.getNumSamples() != rangeSamples)
@@ -240,7 +241,6 @@ public:
         const auto home = root.getChildFile ("home");
         const auto config = home.getChildFile (".config");
         config.getChildFile ("ardour7/scripts").createDirectory();
-        config.getChildFile ("ardour7/export").createDirectory();
         scriptsFolder.getChildFile ("burst.lua").copyFileTo (config.getChildFile ("ardour7/scripts/burst.lua"));
         scriptsFolder.getChildFile ("export.preset")
             .copyFileTo (config.getChildFile ("ardour7/export/kestrova.preset"));
@@ -263,8 +263,6 @@ public:
             { "KESTROVA_PLUGIN_NAME", "Kestrova" },
             { "KESTROVA_SET", format.settingList() },
             { "KESTROVA_RANGE_SAMPLES", juce::String (rangeSamples) },
-            { "KESTROVA_EXPORT_PRESET", exportPresetId },
-            { "KESTROVA_EXPORT_DIR", exports.getFullPathName() },
         };
     }
 
@@ -273,12 +271,22 @@ public:
     // Runs the session script's step ("create" or "reopen") in ardour7-lua.
     ProgramRun runStep (const char* step) const
     {
-        for (const auto& [name, value] : environment)
-            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+        useEnvironment();
         setenv ("KESTROVA_STEP", step, 1);
         return runProgram ({ luaSessionProgram.getFullPathName().toStdString(),
                              scriptsFolder.getChildFile ("session.lua").getFullPathName().toStdString() },
                            root.getChildFile (juce::String (step) + ".log"), 180);
+    }
+
+    // Exports a saved snapshot ("echo", the new session; "reopened") with ardour7-export, as 32-bit
+    // float WAV without dither, so that two exports of the same audio are the same bit for bit.
+    ProgramRun exportSnapshot (const char* snapshot) const
+    {
+        useEnvironment();
+        return runProgram ({ exportProgram.getFullPathName().toStdString(), "-b", "float", "-o",
+                             exportFile (snapshot).getFullPathName().toStdString(),
+                             root.getChildFile ("session").getFullPathName().toStdString(), snapshot },
+                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 180);
     }
 
     juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
@@ -290,15 +298,23 @@ public:
     }
 
 private:
+    void useEnvironment() const
+    {
+        for (const auto& [name, value] : environment)
+            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+    }
+
     juce::File root;
     juce::File exports{ root.getChildFile ("exports") };
     std::vector<std::pair<juce::String, juce::String>> environment;
 };
 
-// Runs a step and says whether it must be run again: only Ardour's own abort while closing.
-bool failedOnlyByArdoursCloseAbort (const ProgramRun& run)
+// Whether a run that failed may be run again: only Ardour's own abort while it closes, after the
+// work was done (the line `finished` printed) and with glibc's message.
+bool failedOnlyByArdoursCloseAbort (const ProgramRun& run, const char* finished)
 {
-    return !run.succeeded() && run.output.contains (ardourCloseAbort) && run.output.contains ("KESTROVA saved");
+    return !run.succeeded() && !run.timedOut && run.output.contains (ardourCloseAbort) &&
+           run.output.contains (finished);
 }
 
 class RealArdour : public ::testing::TestWithParam<ArdourFormat>
@@ -310,8 +326,8 @@ protected:
             << "Ardour 7 is not installed (scripts/install-deps.sh --ardour installs it)";
     }
 
-    // One complete session: create, export, save; reopen, read back, export. Ardour's abort on
-    // closing makes it start again, at most three times.
+    // One complete session: create and save, export; reopen, read back and save, export. Ardour's
+    // abort on closing makes it start again, at most three times.
     void runSession (int number)
     {
         SCOPED_TRACE ("session " + std::to_string (number));
@@ -319,29 +335,41 @@ protected:
         for (int attempt = 1;; ++attempt)
         {
             ArdourWorkspace workspace (format);
+            const auto again = [&] (const ProgramRun& run, const char* what)
+            {
+                const auto* finished = juce::String (what).contains ("export") ? "* Done." : "KESTROVA saved";
+                if (!failedOnlyByArdoursCloseAbort (run, finished) || attempt >= 3)
+                    return false;
+                std::cout << what << ": Ardour aborted while closing (its known fault); again" << std::endl;
+                return true;
+            };
+            const auto failure = [] (const ProgramRun& run, const char* what)
+            { return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (4000); };
 
             const auto created = workspace.runStep ("create");
-            if (failedOnlyByArdoursCloseAbort (created) && attempt < 3)
-            {
-                std::cout << "Ardour aborted while closing the new session (its known fault); again" << std::endl;
+            if (again (created, "ardour7-lua (create)"))
                 continue;
-            }
             ASSERT_TRUE (created.succeeded() && created.output.contains ("KESTROVA done"))
-                << "ardour7-lua (create) " << created.outcome() << ":\n"
-                << created.output.getLastCharacters (4000);
+                << failure (created, "ardour7-lua (create)");
+
+            const auto firstExport = workspace.exportSnapshot ("echo");
+            if (again (firstExport, "ardour7-export (new session)"))
+                continue;
+            ASSERT_TRUE (firstExport.succeeded()) << failure (firstExport, "ardour7-export (new session)");
 
             const auto reopened = workspace.runStep ("reopen");
-            if (failedOnlyByArdoursCloseAbort (reopened) && attempt < 3)
-            {
-                std::cout << "Ardour aborted while closing the reopened session (its known fault); again" << std::endl;
+            if (again (reopened, "ardour7-lua (reopen)"))
                 continue;
-            }
             ASSERT_TRUE (reopened.succeeded() && reopened.output.contains ("KESTROVA done"))
-                << "ardour7-lua (reopen) " << reopened.outcome() << ":\n"
-                << reopened.output.getLastCharacters (4000);
+                << failure (reopened, "ardour7-lua (reopen)");
+
+            const auto secondExport = workspace.exportSnapshot ("reopened");
+            if (again (secondExport, "ardour7-export (reopened session)"))
+                continue;
+            ASSERT_TRUE (secondExport.succeeded()) << failure (secondExport, "ardour7-export (reopened session)");
 
             checkReadBack (reopened.output);
-            if (!GetParam().isVst3())
+            if (!format.isVst3())
                 checkSavedLv2States (workspace);
             checkExports (workspace);
             return;
@@ -397,7 +425,7 @@ protected:
 
     void checkExports (const ArdourWorkspace& workspace)
     {
-        const auto first = readWav (workspace.exportFile ("created"));
+        const auto first = readWav (workspace.exportFile ("echo"));
         const auto second = readWav (workspace.exportFile ("reopened"));
         ASSERT_TRUE (first.has_value()) << "no export of the new session";
         ASSERT_TRUE (second.has_value()) << "no export of the reopened session";
@@ -422,4 +450,4 @@ TEST_P (RealArdour, EchoesTheBurstAndRestoresItsSession)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, RealArdour, ::testing::ValuesIn (ardourFormats()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });

@@ -1,9 +1,10 @@
 -- Drives one Ardour session headless for the Ardour host test (tests/host/RealArdourTests.cpp).
 -- KESTROVA_STEP "create": a stereo track fed by the burst generator, the plug-in inserted after it,
--- the parameters of KESTROVA_SET written through Ardour's controls, an export, a save.
+-- the parameters of KESTROVA_SET written through Ardour's controls, the session's range, a save.
 -- KESTROVA_STEP "reopen": the saved session loaded and run for a few seconds, the plug-in's
--- controls read back, an export, a save under another snapshot name (so the plug-in's state is
--- asked for again).
+-- controls read back, a save as the snapshot "reopened" (so the plug-in's state is asked for again).
+-- The test exports each saved snapshot with ardour7-export. Ardour 7.3's own export object for Lua
+-- (Session:simple_export) damages the heap, with no plug-in in the session at all, so it is not used.
 -- Every line the test reads starts with "KESTROVA "; the last one is "KESTROVA done".
 
 local function env (name)
@@ -45,14 +46,22 @@ local function find_plugin (track)
 	return nil
 end
 
-local function export (file_name)
-	local e = Session:simple_export ()
-	assert (e:set_preset (env ("KESTROVA_EXPORT_PRESET")), "the export preset is not found")
-	e:set_folder (env ("KESTROVA_EXPORT_DIR"))
-	e:set_name (file_name)
-	e:set_range (0, range_end)
-	assert (e:run_export (), "the export failed")
-	print ("KESTROVA exported " .. file_name)
+-- The exports cover 0 to KESTROVA_RANGE_SAMPLES: the session range. A session gets one from its
+-- regions, and this one has none; Lua can add a range marker but not a session range, so the marker
+-- becomes the session range in the saved file.
+local function add_session_range (session_file)
+	local marker = Session:locations ():add_range (Temporal.timepos_t (0), Temporal.timepos_t (range_end))
+	return function ()
+		local file = assert (io.open (session_file, "r"))
+		local text = file:read ("a")
+		file:close ()
+		local pattern = 'name="' .. marker:name ():gsub ("%p", "%%%0") .. '"(.-)flags="IsRangeMarker"'
+		local changed, count = text:gsub (pattern, 'name="session"%1flags="IsSessionRange"')
+		assert (count == 1, "the range marker is not in the saved session")
+		file = assert (io.open (session_file, "w"))
+		file:write (changed)
+		file:close ()
+	end
 end
 
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -97,9 +106,13 @@ if step == "create" then
 	-- The plug-in takes the values in at its next cycles.
 	wait_seconds (0.5)
 
-	export ("created")
+	local make_session_range = add_session_range (dir .. "/" .. name .. ".ardour")
 	assert (Session:save_state ("", false, false, false, false, false) == 0, "the session was not saved")
 	print ("KESTROVA saved")
+	close_session ()
+	make_session_range ()
+	print ("KESTROVA done")
+	return
 else
 	assert (load_session (dir, name), "could not load the session")
 	-- Long enough for the plug-in's repeated announcements of its values (see ParameterAnnouncer).
@@ -115,7 +128,6 @@ else
 		assert (control, "the plug-in has no control named " .. control_name)
 		print (string.format ("KESTROVA read %s=%.9g", control_name, control:get_value ()))
 	end
-	export ("reopened")
 	assert (Session:save_state ("reopened", false, false, false, false, false) == 0, "the snapshot was not saved")
 	print ("KESTROVA saved")
 end
