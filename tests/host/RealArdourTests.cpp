@@ -35,6 +35,7 @@ namespace
 {
 const juce::File luaSessionProgram ("/usr/bin/ardour7-lua");
 const juce::File exportProgram ("/usr/bin/ardour7-export");
+const juce::File vst3Scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
 const juce::File scriptsFolder (KESTROVA_ARDOUR_SCRIPTS_DIR);
 
 constexpr int sampleRate = 48000;
@@ -278,6 +279,19 @@ public:
                            root.getChildFile (juce::String (step) + ".log"), 180);
     }
 
+    // Ardour takes VST3 plug-ins from its scan cache (in XDG_CACHE_HOME), which its scanner fills.
+    ProgramRun scanVst3() const
+    {
+        useEnvironment();
+        setenv ("LD_LIBRARY_PATH", "/usr/lib/ardour7", 1);
+        auto run = runProgram (
+            { vst3Scanner.getFullPathName().toStdString(), "-f",
+              juce::File (KESTROVA_VST3_BINARY_DIR).getChildFile ("Kestrova.vst3").getFullPathName().toStdString() },
+            root.getChildFile ("scan.log"), 120);
+        unsetenv ("LD_LIBRARY_PATH");
+        return run;
+    }
+
     // Exports a saved snapshot ("echo", the new session; "reopened") with ardour7-export, as 32-bit
     // float WAV without dither, so that two exports of the same audio are the same bit for bit.
     ProgramRun exportSnapshot (const char* snapshot) const
@@ -345,6 +359,12 @@ protected:
             };
             const auto failure = [] (const ProgramRun& run, const char* what)
             { return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (4000); };
+
+            if (format.isVst3())
+            {
+                const auto scan = workspace.scanVst3();
+                ASSERT_TRUE (scan.succeeded()) << failure (scan, "ardour-vst3-scanner");
+            }
 
             const auto created = workspace.runStep ("create");
             if (again (created, "ardour7-lua (create)"))
