@@ -76,6 +76,7 @@ target_compile_definitions(kestrova_host_tests
         KESTROVA_LV2_BUNDLE="$<TARGET_FILE_DIR:Kestrova_LV2>"
         KESTROVA_LV2_URI="urn:kestrova:kestrova"
         KESTROVA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures"
+        KESTROVA_ARDOUR_SCRIPTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/host/ardour"
         # The host checks run the message loop themselves while audio runs on other threads.
         JUCE_MODAL_LOOPS_PERMITTED=1)
 target_include_directories(kestrova_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Source")
@@ -101,7 +102,7 @@ set(KESTROVA_LEAK_REPORT "Leaked objects detected")
 # crashes the framework when a window closes, hence the 24-bit screen).
 gtest_discover_tests(kestrova_host_tests
     DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-*HostEditor.*:RealLv2Host.*:*HostTooltip.*"
+    TEST_FILTER "-*HostEditor.*:RealLv2Host.*:*HostTooltip.*:*RealArdour.*"
     PROPERTIES FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}")
 
 add_test(NAME HostEditor.OpensAndClosesWhileAudioRuns
@@ -119,6 +120,20 @@ if(NOT KESTROVA_SANITIZERS)
     set_tests_properties(RealLv2Host.HasEveryParameterValue PROPERTIES
         FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
         TIMEOUT 300)
+endif()
+
+# A real DAW from the distribution (Ardour 7, headless through its Lua session tool) runs the built
+# bundles, each format in a test of its own that runs three complete sessions. Ardour is
+# uninstrumented like jalv, so the sanitizer build leaves it out as well.
+if(NOT KESTROVA_SANITIZERS)
+    foreach(format IN ITEMS VST3 LV2)
+        add_test(NAME RealArdour.EchoesTheBurstAndRestoresItsSession/${format}
+            COMMAND $<TARGET_FILE:kestrova_host_tests>
+                --gtest_filter=Formats/RealArdour.EchoesTheBurstAndRestoresItsSession/${format})
+        set_tests_properties(RealArdour.EchoesTheBurstAndRestoresItsSession/${format} PROPERTIES
+            FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+            TIMEOUT 900)
+    endforeach()
 endif()
 
 # A tooltip closing over the plug-in's window, on a bare virtual display (no window manager, no

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping what is already there.
 # With --windows, also what the Windows cross build and its Wine test need; with --fuzz, what the
-# parser fuzzers need; with --bench, the peer plug-ins the host-level benchmark measures against.
+# parser fuzzers need; with --bench, the peer plug-ins the host-level benchmark measures against; with
+# --ardour, the DAW the host tests run the bundles in (scripts/test.sh asks for it).
 set -euo pipefail
 
 packages=(
@@ -32,8 +33,12 @@ for option in "$@"; do
     --bench)
       packages+=(calf-plugins)
       ;;
+    # The Ardour host test (tests/host/RealArdourTests.cpp): Ardour 7 with its Lua session tool.
+    --ardour)
+      packages+=(ardour)
+      ;;
     *)
-      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz, --bench)" >&2
+      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz, --bench, --ardour)" >&2
       exit 2
       ;;
   esac

@@ -1,0 +1,473 @@
+// A real DAW from the distribution, Ardour 7, runs the built bundles headless: its Lua session tool
+// (ardour7-lua, "None (Dummy)" audio backend) makes a session with a short burst on a stereo track
+// and the plug-in inserted after it, sets four parameters through Ardour's own controls, exports,
+// saves; then it reopens the session, reads the controls back and exports again. Both exports must
+// hold the dry burst and its echo exactly 300 ms later, and be the same sample for sample.
+//
+// Everything Ardour writes (its settings, caches, plug-in scan results, the session) goes into a
+// temporary folder: HOME and the XDG folders point there, and Ardour looks for plug-ins only in the
+// build's bundles.
+//
+// Ardour itself sometimes aborts while closing a session, with glibc's "malloc assertion failure"
+// message, also without our plug-in: a session that ends that way, and only that way, is run again.
+
+#include "HostState.h"
+#include "PluginStateBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace
+{
+const juce::File luaSessionProgram ("/usr/bin/ardour7-lua");
+const juce::File exportProgram ("/usr/bin/ardour7-export");
+const juce::File vst3Scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
+const juce::File scriptsFolder (KESTROVA_ARDOUR_SCRIPTS_DIR);
+
+constexpr int sampleRate = 48000;
+constexpr int rangeSamples = sampleRate * 3 / 2;
+// Where the burst generator (burst.lua) starts its burst on the timeline, and how long it lasts.
+// Ardour's export tool may start its export a block earlier or later than the timeline's 0.
+constexpr int burstStart = sampleRate / 4;
+constexpr int burstSlack = 2048;
+constexpr int burstLength = sampleRate / 100;
+constexpr int echoDelay = sampleRate * 300 / 1000;
+// The first extra tap of the default tap set sounds 150 ms after the input, the second 350 ms.
+constexpr int firstTapEnd = sampleRate * 150 / 1000 + burstLength;
+constexpr int secondTapStart = sampleRate * 350 / 1000;
+constexpr float silence = 1.0e-3f;
+
+// glibc's message when Ardour's own heap check fails while it closes a session.
+constexpr const char* ardourCloseAbort = "malloc assertion failure";
+
+// The four parameters the test sets through Ardour: ID, the name Ardour shows, the value.
+struct Setting
+{
+    const char* id;
+    const char* name;
+    double value;
+};
+constexpr Setting settings[] = {
+    { "syncEnabled", "Tempo Sync", 0.0 },
+    { "delayTimeMs", "Delay Time", 300.0 },
+    { "reverbOn", "Reverb On", 0.0 },
+    { "dryWet", "Dry/Wet", 0.5 },
+};
+
+struct ArdourFormat
+{
+    const char* name; // as Ardour's plug-in types are named
+
+    bool isVst3() const { return juce::String (name) == "VST3"; }
+
+    // A setting's value in Ardour's units for the format's controls: VST3 hosts see every parameter
+    // normalised (Delay Time runs from 1 to 2000 ms with a skew of 0.3), LV2 hosts see plain values.
+    double controlValue (const Setting& setting) const
+    {
+        if (isVst3() && juce::String (setting.id) == "delayTimeMs")
+            return std::pow ((setting.value - 1.0) / 1999.0, 0.3);
+        return setting.value;
+    }
+
+    // The settings as the session script takes them: "name=value;...".
+    juce::String settingList() const
+    {
+        juce::StringArray pairs;
+        for (const auto& setting : settings)
+            pairs.add (juce::String (setting.name) + "=" + juce::String (controlValue (setting), 9));
+        return pairs.joinIntoString (";");
+    }
+};
+
+std::vector<ArdourFormat> ardourFormats()
+{
+    return { { "VST3" }, { "LV2" } };
+}
+
+// How many complete sessions a test runs: 3 unless KESTROVA_ARDOUR_RUNS says otherwise (to soak).
+int sessionRuns()
+{
+    const auto text = juce::SystemStats::getEnvironmentVariable ("KESTROVA_ARDOUR_RUNS", "3");
+    return juce::jmax (1, text.getIntValue());
+}
+
+struct ProgramRun
+{
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1; // when it exited
+    int signal = 0;    // when a signal ended it
+    juce::String output;
+
+    bool succeeded() const { return started && !timedOut && signal == 0 && exitCode == 0; }
+    juce::String outcome() const
+    {
+        if (!started)
+            return "could not be started";
+        if (timedOut)
+            return "was ended after its time limit";
+        if (signal != 0)
+            return "died of signal " + juce::String (signal);
+        return "exited with " + juce::String (exitCode);
+    }
+};
+
+// Runs a program with the test's environment, its output (both streams) into a file, and waits for
+// it up to the time limit. A crash is told apart from an exit, which a shell's status would hide.
+ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds)
+{
+    ProgramRun run;
+    // Line-buffered, so that what the program printed before it died is in the log.
+    std::vector<std::string> ownArgs{ "/usr/bin/stdbuf", "-oL", "-eL" };
+    ownArgs.insert (ownArgs.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : ownArgs)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    const auto logPath = log.getFullPathName().toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    pid_t pid = -1;
+    run.started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    if (!run.started)
+        return run;
+
+    int status = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeLimitSeconds * 1000;
+    while (waitpid (pid, &status, WNOHANG) == 0)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            run.timedOut = true;
+            ::kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    if (WIFEXITED (status))
+        run.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+        run.signal = WTERMSIG (status);
+    run.output = log.loadFileAsString();
+    return run;
+}
+
+// The lines "KESTROVA read NAME=VALUE" the session script printed.
+std::map<juce::String, double> controlsRead (const juce::String& output)
+{
+    std::map<juce::String, double> values;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("KESTROVA read "))
+        {
+            const auto pair = line.fromFirstOccurrenceOf ("KESTROVA read ", false, false);
+            values[pair.upToLastOccurrenceOf ("=", false, false)] =
+                pair.fromLastOccurrenceOf ("=", false, false).getDoubleValue();
+        }
+    return values;
+}
+
+std::optional<juce::AudioBuffer<float>> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return std::nullopt;
+    juce::AudioBuffer<float> buffer ((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+// The first sample of a channel from `from` on (up to `to`) that is not silent, or -1.
+int firstSound (const juce::AudioBuffer<float>& audio, int channel, int from, int to)
+{
+    const auto* samples = audio.getReadPointer (channel);
+    for (int i = juce::jmax (0, from); i < juce::jmin (to, audio.getNumSamples()); ++i)
+        if (std::abs (samples[i]) > silence)
+            return i;
+    return -1;
+}
+
+// What is wrong with an export: the dry burst near where the generator put it, then nothing until
+// the echo exactly 300 ms after it (the default tap set's taps at 150 ms and 350 ms lie outside
+// that stretch). Empty when it is right.
+std::string exportFault (const juce::AudioBuffer<float>& audio)
+{
+    if (audio.getNumChannels() != 2 || audio.getNumSamples() != rangeSamples)
+        return "the export has " + std::to_string (audio.getNumChannels()) + " channels and " +
+               std::to_string (audio.getNumSamples()) + " samples, not 2 and " + std::to_string (rangeSamples);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto where = "channel " + std::to_string (channel) + ": ";
+        const auto dry = firstSound (audio, channel, 0, rangeSamples);
+        if (dry < 0)
+            return where + "the export is silent";
+        if (dry != burstStart)
+            return where + "the burst starts at sample " + std::to_string (dry) + ", not " +
+                   std::to_string (burstStart);
+        const auto echo = firstSound (audio, channel, firstTapEnd, secondTapStart);
+        if (echo != burstStart + echoDelay)
+            return where + "the first sound after the 150 ms tap is at sample " + std::to_string (echo) + ", not " +
+                   std::to_string (burstStart + echoDelay) + " (300 ms after the burst)";
+    }
+    return {};
+}
+
+// One temporary home for Ardour and one session in it, removed afterwards.
+class ArdourWorkspace
+{
+public:
+    explicit ArdourWorkspace (const ArdourFormat& format) : root (juce::File::createTempFile ("kestrova-ardour"))
+    {
+        root.createDirectory();
+        const auto home = root.getChildFile ("home");
+        const auto config = home.getChildFile (".config");
+        config.getChildFile ("ardour7/scripts").createDirectory();
+        scriptsFolder.getChildFile ("burst.lua").copyFileTo (config.getChildFile ("ardour7/scripts/burst.lua"));
+        scriptsFolder.getChildFile ("export.preset")
+            .copyFileTo (config.getChildFile ("ardour7/export/kestrova.preset"));
+        scriptsFolder.getChildFile ("export.format")
+            .copyFileTo (config.getChildFile ("ardour7/export/kestrova.format"));
+        exports.createDirectory();
+
+        environment = {
+            { "HOME", home.getFullPathName() },
+            { "XDG_CONFIG_HOME", config.getFullPathName() },
+            { "XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName() },
+            { "XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName() },
+            { "XDG_STATE_HOME", home.getChildFile (".local/state").getFullPathName() },
+            // Only our bundles: the VST3 build folder holds Kestrova.vst3, the LV2 one Kestrova.lv2.
+            { "VST3_PATH", juce::File (KESTROVA_VST3_BINARY_DIR).getFullPathName() },
+            { "LV2_PATH", juce::File (KESTROVA_LV2_BUNDLE).getParentDirectory().getFullPathName() },
+            { "KESTROVA_SESSION_DIR", root.getChildFile ("session").getFullPathName() },
+            { "KESTROVA_SESSION_NAME", "echo" },
+            { "KESTROVA_PLUGIN_TYPE", format.name },
+            { "KESTROVA_PLUGIN_NAME", "Kestrova" },
+            { "KESTROVA_SET", format.settingList() },
+            { "KESTROVA_RANGE_SAMPLES", juce::String (rangeSamples) },
+        };
+    }
+
+    ~ArdourWorkspace() { root.deleteRecursively(); }
+
+    // Runs the session script's step ("create" or "reopen") in ardour7-lua.
+    ProgramRun runStep (const char* step) const
+    {
+        useEnvironment();
+        setenv ("KESTROVA_STEP", step, 1);
+        return runProgram ({ luaSessionProgram.getFullPathName().toStdString(),
+                             scriptsFolder.getChildFile ("session.lua").getFullPathName().toStdString() },
+                           root.getChildFile (juce::String (step) + ".log"), 180);
+    }
+
+    // Ardour takes VST3 plug-ins from its scan cache (in XDG_CACHE_HOME), which its scanner fills.
+    ProgramRun scanVst3() const
+    {
+        useEnvironment();
+        setenv ("LD_LIBRARY_PATH", "/usr/lib/ardour7", 1);
+        auto run = runProgram (
+            { vst3Scanner.getFullPathName().toStdString(), "-f",
+              juce::File (KESTROVA_VST3_BINARY_DIR).getChildFile ("Kestrova.vst3").getFullPathName().toStdString() },
+            root.getChildFile ("scan.log"), 120);
+        unsetenv ("LD_LIBRARY_PATH");
+        return run;
+    }
+
+    // Exports a saved snapshot ("echo", the new session; "reopened") with ardour7-export, as 32-bit
+    // float WAV without dither, so that two exports of the same audio are the same bit for bit.
+    ProgramRun exportSnapshot (const char* snapshot) const
+    {
+        useEnvironment();
+        return runProgram ({ exportProgram.getFullPathName().toStdString(), "-b", "float", "-o",
+                             exportFile (snapshot).getFullPathName().toStdString(),
+                             root.getChildFile ("session").getFullPathName().toStdString(), snapshot },
+                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 180);
+    }
+
+    juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
+
+    // The plug-in states an LV2 host saved with the session (one folder per saved state).
+    juce::Array<juce::File> savedLv2States() const
+    {
+        return root.getChildFile ("session/plugins").findChildFiles (juce::File::findFiles, true, "state.ttl");
+    }
+
+private:
+    void useEnvironment() const
+    {
+        for (const auto& [name, value] : environment)
+            setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+    }
+
+    juce::File root;
+    juce::File exports{ root.getChildFile ("exports") };
+    std::vector<std::pair<juce::String, juce::String>> environment;
+};
+
+// Whether a run that failed may be run again: only Ardour's own abort while it closes, after the
+// work was done (the line `finished` printed) and with glibc's message.
+bool failedOnlyByArdoursCloseAbort (const ProgramRun& run, const char* finished)
+{
+    return !run.succeeded() && !run.timedOut && run.output.contains (ardourCloseAbort) &&
+           run.output.contains (finished);
+}
+
+class RealArdour : public ::testing::TestWithParam<ArdourFormat>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (luaSessionProgram.existsAsFile())
+            << "Ardour 7 is not installed (scripts/install-deps.sh --ardour installs it)";
+    }
+
+    // One complete session: create and save, export; reopen, read back and save, export. Ardour's
+    // abort on closing makes it start again, at most three times.
+    void runSession (int number)
+    {
+        SCOPED_TRACE ("session " + std::to_string (number));
+        const auto& format = GetParam();
+        for (int attempt = 1;; ++attempt)
+        {
+            ArdourWorkspace workspace (format);
+            const auto again = [&] (const ProgramRun& run, const char* what)
+            {
+                const auto* finished = juce::String (what).contains ("export") ? "* Done." : "KESTROVA saved";
+                if (!failedOnlyByArdoursCloseAbort (run, finished) || attempt >= 3)
+                    return false;
+                std::cout << what << ": Ardour aborted while closing (its known fault); again" << std::endl;
+                return true;
+            };
+            const auto failure = [] (const ProgramRun& run, const char* what)
+            { return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (4000); };
+
+            if (format.isVst3())
+            {
+                const auto scan = workspace.scanVst3();
+                ASSERT_TRUE (scan.succeeded()) << failure (scan, "ardour-vst3-scanner");
+            }
+
+            const auto created = workspace.runStep ("create");
+            if (again (created, "ardour7-lua (create)"))
+                continue;
+            ASSERT_TRUE (created.succeeded() && created.output.contains ("KESTROVA done"))
+                << failure (created, "ardour7-lua (create)");
+
+            const auto firstExport = workspace.exportSnapshot ("echo");
+            if (again (firstExport, "ardour7-export (new session)"))
+                continue;
+            ASSERT_TRUE (firstExport.succeeded()) << failure (firstExport, "ardour7-export (new session)");
+
+            const auto reopened = workspace.runStep ("reopen");
+            if (again (reopened, "ardour7-lua (reopen)"))
+                continue;
+            ASSERT_TRUE (reopened.succeeded() && reopened.output.contains ("KESTROVA done"))
+                << failure (reopened, "ardour7-lua (reopen)");
+
+            const auto secondExport = workspace.exportSnapshot ("reopened");
+            if (again (secondExport, "ardour7-export (reopened session)"))
+                continue;
+            ASSERT_TRUE (secondExport.succeeded()) << failure (secondExport, "ardour7-export (reopened session)");
+
+            checkReadBack (reopened.output);
+            if (!format.isVst3())
+                checkSavedLv2States (workspace);
+            checkExports (workspace);
+            return;
+        }
+    }
+
+    // The values Ardour's own controls hold after reopening. Ardour 7 shows an LV2 plug-in's
+    // parameters (LV2 properties) as controls that hold only what the host itself set: it never takes
+    // in the values the plug-in sends, so they read 0 after loading whatever the plug-in holds. For the
+    // LV2 they are printed, and the plug-in's state as Ardour saved it is read instead.
+    void checkReadBack (const juce::String& output)
+    {
+        const auto& format = GetParam();
+        const auto read = controlsRead (output);
+        for (const auto& setting : settings)
+        {
+            const auto found = read.find (setting.name);
+            ASSERT_NE (found, read.end()) << setting.name << " was not read back";
+            const auto expected = format.controlValue (setting);
+            if (format.isVst3())
+                EXPECT_NEAR (found->second, expected, 1.0e-4 * juce::jmax (1.0, std::abs (expected)))
+                    << setting.name << " as Ardour's control reads it after reopening";
+            else
+                std::cout << setting.name << ": Ardour's control reads " << found->second << " after reopening"
+                          << std::endl;
+        }
+    }
+
+    // Every plug-in state Ardour saved for the LV2 (the new session's and the reopened one's) holds
+    // the values set.
+    void checkSavedLv2States (const ArdourWorkspace& workspace)
+    {
+        const auto states = workspace.savedLv2States();
+        ASSERT_FALSE (states.isEmpty()) << "Ardour saved no state of the LV2";
+        for (const auto& file : states)
+        {
+            juce::MemoryBlock turtle;
+            ASSERT_TRUE (file.loadFileAsData (turtle));
+            const auto block = HostState::unwrap (hostFormats()[1], turtle);
+            ASSERT_TRUE (block.has_value()) << file.getFullPathName() << " holds no state of ours";
+            const auto values = PluginStateBlock::read (*block);
+            ASSERT_TRUE (values.has_value()) << file.getFullPathName();
+            for (const auto& setting : settings)
+            {
+                const auto entry = std::find_if (values->parameters.begin(), values->parameters.end(),
+                                                 [&] (const auto& e) { return e.first == setting.id; });
+                ASSERT_NE (entry, values->parameters.end()) << setting.id;
+                EXPECT_NEAR (entry->second.getDoubleValue(), setting.value, 1.0e-4 * juce::jmax (1.0, setting.value))
+                    << setting.id << " in " << file.getFullPathName();
+            }
+        }
+    }
+
+    void checkExports (const ArdourWorkspace& workspace)
+    {
+        const auto first = readWav (workspace.exportFile ("echo"));
+        const auto second = readWav (workspace.exportFile ("reopened"));
+        ASSERT_TRUE (first.has_value()) << "no export of the new session";
+        ASSERT_TRUE (second.has_value()) << "no export of the reopened session";
+        EXPECT_EQ (exportFault (*first), "") << "export of the new session";
+        EXPECT_EQ (exportFault (*second), "") << "export of the reopened session";
+        ASSERT_EQ (first->getNumSamples(), second->getNumSamples());
+        for (int channel = 0; channel < juce::jmin (first->getNumChannels(), second->getNumChannels()); ++channel)
+        {
+            int differences = 0;
+            for (int i = 0; i < first->getNumSamples(); ++i)
+                differences += first->getSample (channel, i) != second->getSample (channel, i) ? 1 : 0;
+            EXPECT_EQ (differences, 0) << "samples of channel " << channel << " differ between the two exports";
+        }
+    }
+};
+} // namespace
+
+TEST_P (RealArdour, EchoesTheBurstAndRestoresItsSession)
+{
+    for (int number = 1; number <= sessionRuns() && !HasFatalFailure(); ++number)
+        runSession (number);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RealArdour, ::testing::ValuesIn (ardourFormats()),
+                          [] (const auto& test) { return std::string (test.param.name); });

@@ -1,0 +1,136 @@
+-- Drives one Ardour session headless for the Ardour host test (tests/host/RealArdourTests.cpp).
+-- KESTROVA_STEP "create": a stereo track fed by the burst generator, the plug-in inserted after it,
+-- the parameters of KESTROVA_SET written through Ardour's controls, the session's range, a save.
+-- KESTROVA_STEP "reopen": the saved session loaded and run for a few seconds, the plug-in's
+-- controls read back, a save as the snapshot "reopened" (so the plug-in's state is asked for again).
+-- The test exports each saved snapshot with ardour7-export. Ardour 7.3's own export object for Lua
+-- (Session:simple_export) damages the heap, with no plug-in in the session at all, so it is not used.
+-- Every line the test reads starts with "KESTROVA "; the last one is "KESTROVA done".
+
+local function env (name)
+	local value = os.getenv (name)
+	assert (value, name .. " is not set")
+	return value
+end
+
+local step = env ("KESTROVA_STEP")
+local dir = env ("KESTROVA_SESSION_DIR")
+local name = env ("KESTROVA_SESSION_NAME")
+local plugin_type = env ("KESTROVA_PLUGIN_TYPE") == "LV2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
+local rate = 48000
+local range_end = tonumber (env ("KESTROVA_RANGE_SAMPLES"))
+
+local function wait_seconds (seconds)
+	ARDOUR.LuaAPI.usleep (math.floor (seconds * 1000000))
+end
+
+-- The plug-in's controls by name (Ardour's own automation controls: VST3 parameters, LV2 properties).
+local function plugin_controls (proc)
+	local controls = {}
+	local automatable = proc:to_automatable ()
+	for param in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (param, false)
+		if not control:isnil () then
+			controls[control:name ()] = control
+		end
+	end
+	return controls
+end
+
+local function find_plugin (track)
+	for i = 0, 8 do
+		local proc = track:nth_plugin (i)
+		if proc:isnil () then break end
+		if proc:name () == env ("KESTROVA_PLUGIN_NAME") then return proc end
+	end
+	return nil
+end
+
+-- The exports cover 0 to KESTROVA_RANGE_SAMPLES: the session range. A session gets one from its
+-- regions, and this one has none; Lua can add a range marker but not a session range, so the marker
+-- becomes the session range in the saved file.
+local function add_session_range (session_file)
+	local marker = Session:locations ():add_range (Temporal.timepos_t (0), Temporal.timepos_t (range_end))
+	return function ()
+		local file = assert (io.open (session_file, "r"))
+		local text = file:read ("a")
+		file:close ()
+		local pattern = 'name="' .. marker:name ():gsub ("%p", "%%%0") .. '"(.-)flags="IsRangeMarker"'
+		local changed, count = text:gsub (pattern, 'name="session"%1flags="IsSessionRange"')
+		assert (count == 1, "the range marker is not in the saved session")
+		file = assert (io.open (session_file, "w"))
+		file:write (changed)
+		file:close ()
+	end
+end
+
+local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+assert (backend, "the None (Dummy) backend is missing")
+
+if step == "create" then
+	assert (create_session (dir, name, rate), "could not create the session")
+	local tracks = Session:new_audio_track (2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	local track = tracks:front ()
+
+	local burst = ARDOUR.LuaAPI.new_luaproc (Session, "Kestrova Test Burst")
+	assert (not burst:isnil (), "the burst generator script is not found")
+	assert (track:add_processor_by_index (burst, 0, nil, true) == 0)
+
+	local plugin = ARDOUR.LuaAPI.new_plugin (Session, env ("KESTROVA_PLUGIN_NAME"), plugin_type, "")
+	assert (not plugin:isnil (), "Ardour did not find the plug-in")
+	assert (track:add_processor_by_index (plugin, 1, nil, true) == 0, "the plug-in was not inserted")
+
+	-- Ardour connects a new track to the master bus on a thread of its own; a session saved
+	-- before that has a track that feeds nothing.
+	local master_in = Session:master_out ():input ()
+	local routed = false
+	for _ = 1, 500 do
+		routed = track:output ():audio (0):connected_to (master_in:audio (0):name ())
+			and track:output ():audio (1):connected_to (master_in:audio (1):name ())
+		if routed then break end
+		wait_seconds (0.01)
+	end
+	assert (routed, "the track was never routed to the master bus")
+
+	local controls = plugin_controls (plugin)
+	for pair in string.gmatch (env ("KESTROVA_SET"), "[^;]+") do
+		local control_name, value = string.match (pair, "^(.-)=(.*)$")
+		local control = controls[control_name]
+		if not control then
+			local names = {}
+			for n in pairs (controls) do names[#names + 1] = n end
+			error ("the plug-in has no control named " .. control_name .. " (it has: " .. table.concat (names, ", ") .. ")")
+		end
+		control:set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+	end
+	-- The plug-in takes the values in at its next cycles.
+	wait_seconds (0.5)
+
+	local make_session_range = add_session_range (dir .. "/" .. name .. ".ardour")
+	assert (Session:save_state ("", false, false, false, false, false) == 0, "the session was not saved")
+	print ("KESTROVA saved")
+	close_session ()
+	make_session_range ()
+	print ("KESTROVA done")
+	return
+else
+	assert (load_session (dir, name), "could not load the session")
+	-- Long enough for the plug-in's repeated announcements of its values (see ParameterAnnouncer).
+	wait_seconds (4)
+	local track = Session:route_by_name ("Echo")
+	assert (not track:isnil (), "the track is gone")
+	local plugin = find_plugin (track)
+	assert (plugin, "the plug-in is gone")
+	local controls = plugin_controls (plugin)
+	for pair in string.gmatch (env ("KESTROVA_SET"), "[^;]+") do
+		local control_name = string.match (pair, "^(.-)=")
+		local control = controls[control_name]
+		assert (control, "the plug-in has no control named " .. control_name)
+		print (string.format ("KESTROVA read %s=%.9g", control_name, control:get_value ()))
+	end
+	assert (Session:save_state ("reopened", false, false, false, false, false) == 0, "the snapshot was not saved")
+	print ("KESTROVA saved")
+end
+
+close_session ()
+print ("KESTROVA done")
