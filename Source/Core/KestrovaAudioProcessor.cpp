@@ -81,10 +81,18 @@ void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     updateHostBpm();
-    const auto settings = cookSettings (parameterReader.read(), hostBpm);
-    currentDelayMs.store (settings.delayTimeMs, std::memory_order_relaxed);
+    // Cooked only when a parameter or the tempo moved since the last block; otherwise the engine keeps
+    // the settings it has, and nothing here depends on the number of parameters.
+    if (parameterReader.changedSinceLastCheck() || hostBpm != cookedBpm)
+    {
+        cookedBpm = hostBpm;
+        const auto settings = cookSettings (parameterReader.read(), hostBpm);
+        cookedDelayMs = settings.delayTimeMs;
+        engine.setSettings (settings);
+    }
+    currentDelayMs.store (cookedDelayMs, std::memory_order_relaxed);
 
-    engine.process (buffer, settings, loadTaps());
+    engine.process (buffer, loadTaps());
 
     for (int i = 0; i < numTaps; ++i)
         tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);

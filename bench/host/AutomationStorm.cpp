@@ -25,6 +25,21 @@ namespace
 constexpr int chunkLength = 1000;
 constexpr double programIntervalSeconds = 0.05;
 
+// A transport that plays, as a DAW's does while it plays automation: the framework's VST3 wrapper then
+// takes parameter values from the block's parameter changes alone, on the audio thread, as it does
+// in a DAW, rather than from the edit controller on the message thread.
+class PlayingTransport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (true);
+        position.setBpm (120.0);
+        return position;
+    }
+};
+
 struct StormContender
 {
     juce::String name;
@@ -64,7 +79,6 @@ struct StormContender
             ++programsSelected;
             nextProgramFrame += (long long)(programIntervalSeconds * sampleRate);
 
-            // A program that loaded sets parameters, which the plug-in reports to the host.
             for (size_t i = 0; i < automated.size(); ++i)
                 if (automated[i]->getValue() != before[i])
                 {
@@ -101,6 +115,10 @@ int runAutomationStorm (const AutomationStormOptions& options)
         contenders.emplace_back (name, std::move (instance), 7 + (juce::int64)contenders.size());
     }
 
+    PlayingTransport transport;
+    for (auto& c : contenders)
+        c.instance->setPlayHead (&transport);
+
     BlockRunner runner (options.blockSize);
 
     // Two seconds of the storm first, untimed, so that every path has run once.
@@ -133,8 +151,9 @@ int runAutomationStorm (const AutomationStormOptions& options)
     const auto maxOf = [] (const StormContender& c)
     { return *std::max_element (c.blockSeconds.begin(), c.blockSeconds.end()); };
     std::printf ("\n  Kestrova's max / the floor's max: %.2fx\n", maxOf (contenders[0]) / maxOf (contenders[1]));
-    std::printf ("  Kestrova: %d programs selected, %d of them moved parameters (the others matched the values "
-                 "already set)\n",
+    // A program that loaded set parameters, which the plug-in reported back to the host: proof that the
+    // selections reached it.
+    std::printf ("  Kestrova: %d programs selected, %d of them seen to set parameters\n",
                  contenders[0].programsSelected, contenders[0].programsThatMovedParameters);
     return 0;
 }

@@ -263,10 +263,13 @@ int runBlockSizeComparison (const BlockSizeComparisonOptions& options)
 
     BlockRunner runner (maxBlockSize);
 
-    // Two seconds first, so that lines, taps and reverbs run on real content.
+    // Two seconds first, so that lines, taps and reverbs run on real content. No block is ever longer
+    // than the instances were prepared for: the framework's VST3 wrapper copies every block into
+    // buffers of that size.
+    const auto warmUpBlockSize = std::min (512, maxBlockSize);
     for (auto* c : all)
     {
-        runner.run (*c->instance, 512, (int)(2.0 * sampleRate) / 512);
+        runner.run (*c->instance, warmUpBlockSize, (int)(2.0 * sampleRate) / warmUpBlockSize);
         c->warmUpLevel = runner.outputLevel();
     }
 
