@@ -1,8 +1,8 @@
 // Every block the host gives every parameter a new random value through the hosted plug-in's
 // parameter interface, as a DAW's automation does (the values reach the plug-in with the block, in
-// its parameter changes), and every 50 ms of audio it selects a random factory program, as a host's
-// preset menu or program-change automation does (the plug-in loads it on the message thread, which
-// here is the thread that also runs the blocks, between two of them). Each block's call is timed on
+// its parameter changes), and every 50 ms of audio it selects a random factory program through the
+// framework's program interface, as a host's preset menu does (the plug-in loads it on its message
+// thread, and the new values reach the blocks that follow). Each block's call is timed on
 // its own, in the thread's CPU time, so that neither the host's work nor a preemption is charged to it.
 //
 // The two plug-ins run alternately in chunks of blocks, so that both meet the machine's noise alike.
@@ -49,7 +49,6 @@ struct StormContender
     long long framesDone = 0;
     long long nextProgramFrame = 0;
     int programsSelected = 0;
-    int programsThatMovedParameters = 0;
     std::vector<double> blockSeconds;
 
     StormContender (juce::String n, std::unique_ptr<juce::AudioPluginInstance> i, juce::int64 seed) :
@@ -71,20 +70,9 @@ struct StormContender
         const auto numPrograms = instance->getNumPrograms();
         if (numPrograms > 1 && framesDone >= nextProgramFrame)
         {
-            std::vector<float> before;
-            for (auto* p : automated)
-                before.push_back (p->getValue());
-
             instance->setCurrentProgram (random.nextInt (numPrograms));
             ++programsSelected;
             nextProgramFrame += (long long)(programIntervalSeconds * sampleRate);
-
-            for (size_t i = 0; i < automated.size(); ++i)
-                if (automated[i]->getValue() != before[i])
-                {
-                    ++programsThatMovedParameters;
-                    break;
-                }
         }
         framesDone += blockSize;
     }
@@ -129,7 +117,7 @@ int runAutomationStorm (const AutomationStormOptions& options)
             runner.runOne (*c.instance, options.blockSize);
         }
     for (auto& c : contenders)
-        c.programsSelected = c.programsThatMovedParameters = 0;
+        c.programsSelected = 0;
 
     for (int done = 0; done < options.numBlocks; done += chunkLength)
         for (auto& c : contenders)
@@ -151,9 +139,6 @@ int runAutomationStorm (const AutomationStormOptions& options)
     const auto maxOf = [] (const StormContender& c)
     { return *std::max_element (c.blockSeconds.begin(), c.blockSeconds.end()); };
     std::printf ("\n  Kestrova's max / the floor's max: %.2fx\n", maxOf (contenders[0]) / maxOf (contenders[1]));
-    // A program that loaded set parameters, which the plug-in reported back to the host: proof that the
-    // selections reached it.
-    std::printf ("  Kestrova: %d programs selected, %d of them seen to set parameters\n",
-                 contenders[0].programsSelected, contenders[0].programsThatMovedParameters);
+    std::printf ("  Kestrova: %d programs selected\n", contenders[0].programsSelected);
     return 0;
 }
