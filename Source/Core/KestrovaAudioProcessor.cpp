@@ -82,10 +82,19 @@ void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     updateHostBpm();
-    const auto settings = cookSettings (parameterReader.read(), hostBpm.load (std::memory_order_relaxed));
-    currentDelayMs.store (settings.delayTimeMs, std::memory_order_relaxed);
+    // Cooked only when a parameter or the tempo moved since the last block; otherwise the engine keeps
+    // the settings it has, and nothing here depends on the number of parameters.
+    const auto bpm = hostBpm.load (std::memory_order_relaxed);
+    if (parameterReader.changedSinceLastCheck() || bpm != cookedBpm)
+    {
+        cookedBpm = bpm;
+        const auto settings = cookSettings (parameterReader.read(), bpm);
+        cookedDelayMs = settings.delayTimeMs;
+        engine.setSettings (settings);
+    }
+    currentDelayMs.store (cookedDelayMs, std::memory_order_relaxed);
 
-    engine.process (buffer, settings, loadTaps());
+    engine.process (buffer, loadTaps());
 
     for (int i = 0; i < numTaps; ++i)
         tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);

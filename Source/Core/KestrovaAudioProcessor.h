@@ -81,6 +81,9 @@ private:
     // The last tempo the host reported; 120 until it reports one. Read by the tail length, which a
     // host may ask for on any thread.
     std::atomic<double> hostBpm{ 120.0 };
+    // The tempo and main delay time of the settings the engine has (audio thread).
+    double cookedBpm = 0.0;
+    float cookedDelayMs = 500.0f;
     ParameterReader parameterReader{ parameters };
     EchoEngine engine;
 

@@ -51,10 +51,18 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto* smoother : { &outputGainSmoother, &dryWetSmoother, &reverbMixSmoother, &springMixSmoother })
         smoother->reset (sampleRateHz, 0.02);
     ducker.prepare (sampleRateHz);
+
+    // Delay targets and tunings are in samples: worked out again for the new rate.
+    settingsPending = true;
 }
 
-void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
-                          const TapSettingsSet& taps) noexcept
+void EchoEngine::setSettings (const EngineSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    settingsPending = true;
+}
+
+void EchoEngine::process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept
 {
     if (!isPrepared())
         return;
@@ -64,7 +72,14 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings
     const auto numProcessed = std::min (numChannels, 2);
 
     replaceNonFiniteBySilence (buffer);
-    applySettings (settings, taps);
+    // Applying settings that did not change would change nothing: every setter below only sets
+    // targets, coefficients and tunings from its arguments, or starts a glide on a change.
+    if (settingsPending)
+    {
+        applySettings();
+        settingsPending = false;
+    }
+    multiTap.update (taps, sampleRateHz, delayBufferLength);
     if (numChannels == 0)
         return;
 
@@ -92,8 +107,9 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings
     runOutputStage (buffer, settings.springMode, settings.reverbOn, duckGains);
 }
 
-void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& taps) noexcept
+void EchoEngine::applySettings() noexcept
 {
+    const auto& s = settings;
     // Limited before narrowing to float, so that no time, however large, overflows.
     const auto target = std::clamp (static_cast<double> (s.delayTimeMs) * 0.001 * sampleRateHz, 0.0,
                                     static_cast<double> (delayBufferLength - 1));
@@ -105,8 +121,6 @@ void EchoEngine::applySettings (const EngineSettings& s, const TapSettingsSet& t
     reverseOn = s.characterOn && s.reverseEnabled;
     freezeOn = s.characterOn && s.freeze;
     duckAmount = s.characterOn ? s.duckAmount : 0.0f;
-
-    multiTap.update (taps, sampleRateHz, delayBufferLength);
 
     NormalReverb::Parameters reverbParameters;
     reverbParameters.roomSize = s.reverbSize;

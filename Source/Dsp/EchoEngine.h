@@ -19,7 +19,7 @@
 
 // The whole echo: main delay with its time modes, feedback loop, character effects, taps, reverb and
 // the output stage, processing one or two channels of a buffer in place. It knows nothing of hosts,
-// parameters or windows: each block it gets cooked settings and the tap set.
+// parameters or windows: it gets cooked settings when they change and the tap set every block.
 class EchoEngine
 {
 public:
@@ -29,9 +29,22 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     bool isPrepared() const noexcept { return delayBufferLength > 0; }
 
-    // The buffer holds the dry input on entry and the output on return.
-    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
-                  const TapSettingsSet& taps) noexcept;
+    // New settings. What depends on them (delay targets, coefficients, reverb tunings, smoother
+    // targets) is worked out at the start of the next block, and again after prepare; settings that
+    // did not change need not be given again, and a block without new ones spends nothing on them.
+    void setSettings (const EngineSettings& newSettings) noexcept;
+
+    // The buffer holds the dry input on entry and the output on return; the settings are the ones
+    // given last.
+    void process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept;
+
+    // The same with the block's settings given with it.
+    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& newSettings,
+                  const TapSettingsSet& taps) noexcept
+    {
+        setSettings (newSettings);
+        process (buffer, taps);
+    }
 
     float getTapMeter (int index) const noexcept { return meters.getTapMeter (index); }
     float getWetMeter() const noexcept { return meters.getWetMeter(); }
@@ -40,7 +53,7 @@ public:
     const LagrangeDelayLine& getDelayLine (int channel) const noexcept { return delayLines[(size_t)channel]; }
 
 private:
-    void applySettings (const EngineSettings& settings, const TapSettingsSet& taps) noexcept;
+    void applySettings() noexcept;
     float runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, float* duckGains) noexcept;
     template <int numChannels>
     float runLoopFor (const float* const* in, float* const* wet, int numSamples, float* duckGains) noexcept;
@@ -57,6 +70,9 @@ private:
 
     double sampleRateHz = 44100.0;
     int delayBufferLength = 0;
+
+    EngineSettings settings;
+    bool settingsPending = true; // given or prepared since they were last applied
     std::array<LagrangeDelayLine, 2> delayLines;
     MainDelayReader mainDelay;
     FeedbackLoop feedbackLoop;

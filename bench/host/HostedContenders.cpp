@@ -5,7 +5,7 @@ namespace HostedContenders
 namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier,
-                                                 juce::String& error)
+                                                 int maxBlockSize, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, identifier);
@@ -15,7 +15,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
         return nullptr;
     }
 
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, maxBlockSize, error);
     if (instance == nullptr)
         return nullptr;
 
@@ -28,7 +28,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
         error = found[0]->name + " has no stereo layout";
         return nullptr;
     }
-    instance->prepareToPlay (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, maxBlockSize);
     return instance;
 }
 
@@ -76,16 +76,16 @@ juce::XmlElement* findValue (juce::XmlElement& plugin, const juce::String& id)
 }
 } // namespace
 
-std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::File& bundle, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::File& bundle, int maxBlockSize, juce::String& error)
 {
     juce::VST3PluginFormat format;
-    return load (format, bundle.getFullPathName(), error);
+    return load (format, bundle.getFullPathName(), maxBlockSize, error);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& uri, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& uri, int maxBlockSize, juce::String& error)
 {
     juce::LV2PluginFormat format;
-    return load (format, uri, error);
+    return load (format, uri, maxBlockSize, error);
 }
 
 bool setKestrovaState (juce::AudioPluginInstance& kestrova, const std::map<juce::String, float>& values)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The plug-ins of the host-level A/B benchmark, loaded and set up through the framework's own
-// plug-in hosting, as a DAW loads them: the built Kestrova VST3 and Debian's LV2 peers.
+// plug-in hosting, as a DAW loads them: the built Kestrova VST3, the floor VST3 and Debian's LV2 peers.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,12 +11,11 @@
 namespace HostedContenders
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
 // An instance of the VST3 bundle at the path or of the LV2 plug-in with the URI, prepared for
-// 48 kHz stereo blocks of 512 frames; nullptr with the host's reason in error.
-std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::File& bundle, juce::String& error);
-std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& uri, juce::String& error);
+// 48 kHz stereo blocks of up to maxBlockSize frames; nullptr with the host's reason in error.
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::File& bundle, int maxBlockSize, juce::String& error);
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& uri, int maxBlockSize, juce::String& error);
 
 // Kestrova's settings as plain parameter values by parameter ID and tap values by tap value ID
 // ("tap3Enabled", ...), written into the plug-in's state the way a host restores a project. Returns

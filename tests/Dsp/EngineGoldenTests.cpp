@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -204,5 +205,40 @@ TEST (EngineGolden, OutputStaysWithinAMillionthOfTheRecording)
                 worstIndex = k - i * perCase;
             }
         EXPECT_LE (worst, 1.0e-6f) << "at kept sample " << worstIndex;
+    }
+}
+
+TEST (EngineGolden, SettingsGivenOnlyWhenTheyChangeGiveTheSameSamples)
+{
+    // The processor hands the engine settings only when a parameter moved; the engine then spends
+    // nothing on them. That must be exactly what giving them at every block gives, sample for sample.
+    for (const auto& c : cases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = makeInput();
+
+        EngineRig everyBlock (sampleRate, 2, blockSize);
+        auto expected = everyBlock.run (slice (input, 0, changeAt), c.first, c.taps);
+        const auto expectedRest = everyBlock.run (slice (input, changeAt, numSamples - changeAt), c.second, c.taps);
+
+        EngineRig onChange (sampleRate, 2, blockSize);
+        auto output = input;
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            if (start == 0 || start == changeAt)
+                onChange.engine.setSettings (start == 0 ? c.first : c.second);
+            const auto length = juce::jmin (blockSize, numSamples - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, length);
+            onChange.engine.process (block, c.taps);
+        }
+
+        auto differing = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < numSamples; ++k)
+            {
+                const auto want = k < changeAt ? expected.getSample (ch, k) : expectedRest.getSample (ch, k - changeAt);
+                differing += std::memcmp (&want, output.getReadPointer (ch) + k, sizeof (float)) != 0 ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0);
     }
 }

@@ -115,6 +115,25 @@ TEST (ProcessorAudio, PreparingAgainClearsTheAudioAndTheTapMeters)
     EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f) << "no echo and no reverb tail survives";
 }
 
+TEST (ProcessorAudio, ChangesAfterBlocksWithoutAnyAndANewRateAreHeard)
+{
+    // Settings are worked out again only when something moved: a parameter, or the sample rate.
+    KestrovaAudioProcessor p;
+    makeEchoOnly (p);
+    setParameter (p, ParamIDs::syncEnabled, 0.0f);
+    setParameter (p, ParamIDs::delayTimeMs, 100.0f);
+    p.prepareToPlay (48000.0, 64);
+    process (p, makeSilence (2, 48000), 64);
+
+    setParameter (p, ParamIDs::delayTimeMs, 250.0f);
+    auto out = process (p, makeImpulse (2, 20000, 100), 64);
+    EXPECT_EQ (peakIndex (out, 1), 100 + 12000) << "a change after many blocks without one";
+
+    p.prepareToPlay (96000.0, 64);
+    out = process (p, makeImpulse (2, 40000, 100), 64);
+    EXPECT_EQ (peakIndex (out, 1), 100 + 24000) << "the same time at a new rate, with no parameter moving";
+}
+
 TEST (ProcessorAudio, ZeroLengthAndOverlongBlocks)
 {
     KestrovaAudioProcessor p;
@@ -153,9 +172,13 @@ TEST (ProcessorAudio, NonFiniteInputAndParametersDoNotPoisonTheEcho)
     auto out = process (p, input);
     EXPECT_TRUE (allFinite (out));
 
-    // Values no parameter can normally take, as a damaged state could leave them.
+    // Values no parameter can normally take, as a damaged state could leave them: set through the
+    // parameters, as a restore sets them, so that the processor hears of them.
     for (const auto* id : { ParamIDs::feedback, ParamIDs::outputGainDb, ParamIDs::delayTimeMs, ParamIDs::toneHz })
-        p.parameters.getRawParameterValue (id)->store (nan);
+    {
+        setParameter (p, id, nan);
+        ASSERT_TRUE (std::isnan (p.parameters.getRawParameterValue (id)->load())) << id;
+    }
     p.setTapValue ("tap1TimeMs", inf);
     p.setTapValue ("tap2Level", nan);
 

@@ -111,9 +111,11 @@ void operator delete[] (void* pointer, std::size_t) noexcept
 
 namespace
 {
+// Through the parameter, as a host's automation sets it, so that the processor hears of it.
 void set (KestrovaAudioProcessor& p, const char* id, float plainValue)
 {
-    p.parameters.getRawParameterValue (id)->store (plainValue);
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 void switchEverythingOn (KestrovaAudioProcessor& p)
