@@ -1,7 +1,7 @@
 // Cost of the echo engine per stereo frame, through the processor as a host calls it, beside the cost
 // of the framework primitives it cannot avoid (the Lagrange delay-line reads and writes, the
 // algorithmic reverb, the spring tank's plain delay lines). Prints figures; judges nothing.
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -5,7 +5,7 @@
 
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/TapTimelineEditor.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // spread of factory presets (taps, both reverb engines, every filter type). Run by hand when the
 // formats change; the output is committed under tests/fixtures/fuzz.
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 

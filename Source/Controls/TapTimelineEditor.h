@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Controls/TapTimelineGeometry.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

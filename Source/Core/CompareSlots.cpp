@@ -1,6 +1,6 @@
 #include "Core/CompareSlots.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 
 #include <cmath>

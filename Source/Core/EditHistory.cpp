@@ -1,6 +1,6 @@
 #include "Core/EditHistory.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "Core/PluginState.h"
 
 #include "Core/CompareSlots.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
 #include "Core/TapValueIds.h"

@@ -1,6 +1,6 @@
 #include "Core/SettingsSnapshot.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/LegendKnob.h"
 #include "Controls/TapTimelineEditor.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Editor/CompareButtons.h"
 #include "Editor/EditRecorder.h"
 #include "Editor/EditorControls.h"

@@ -1,6 +1,6 @@
 #include "Presets/HostPrograms.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 

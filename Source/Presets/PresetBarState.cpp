@@ -1,6 +1,6 @@
 #include "Presets/PresetBarState.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/TapValueIds.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetFile.h"

@@ -2,7 +2,7 @@
 #include "Controls/FilterTypeSelector.h"
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/Palette.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/Palette.h"
 #include "Controls/TapTimelineEditor.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
 

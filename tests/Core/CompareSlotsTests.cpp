@@ -1,5 +1,5 @@
 #include "Core/CompareSlots.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/PluginState.h"
 #include "Presets/PresetBarState.h"

@@ -1,5 +1,5 @@
 #include "Core/EditHistory.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 
 #include <gtest/gtest.h>

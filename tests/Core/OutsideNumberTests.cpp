@@ -2,7 +2,7 @@
 // program writes and for the spellings hand-made or damaged files hold; where that reader cut digits
 // off or judged a number by its exponent alone, the digits now mean what they say.
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 
 #include <gtest/gtest.h>

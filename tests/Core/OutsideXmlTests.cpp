@@ -3,7 +3,7 @@
 // the documents the program writes read as the same tree the framework's parser makes of them. Some
 // of the hostile cases below were found by fuzzing the state block and the preset file.
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/OutsideXml.h"
 #include "Core/PluginState.h"
 #include "support/ParserExercises.h"

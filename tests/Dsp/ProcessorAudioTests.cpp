@@ -1,5 +1,5 @@
 // The engine as the host drives it: through the processor's parameters, tap set and play head.
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Dsp/EngineRig.h"
 #include "support/ParameterEdits.h"

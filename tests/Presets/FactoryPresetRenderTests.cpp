@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 

@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetTestSupport.h"

@@ -1,6 +1,6 @@
 // The audio thread must not allocate. Every heap allocation (operator new and the C allocator the
 // framework's buffers use) is counted while the processor runs, with every feature on.
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 
 #include <gtest/gtest.h>

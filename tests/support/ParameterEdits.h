@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 // Sets a parameter to a plain value the way a host or the editor does: through the parameter, so
 // its listeners hear of it.

@@ -1,6 +1,6 @@
 #include "ParserExercises.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/OutsideXml.h"
 #include "Core/PluginState.h"
 #include "Presets/PresetBarState.h"

@@ -1,6 +1,6 @@
 #include "EditorPictures.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Editor/EditorZoom.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"

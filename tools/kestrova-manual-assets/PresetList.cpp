@@ -1,6 +1,6 @@
 #include "PresetList.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
 #include "Presets/FactoryPresets.h"

@@ -6,7 +6,7 @@
 #include "PresetLookup.h"
 #include "RenderOptions.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/PluginState.h"
 #include "Core/TapValueIds.h"

@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include "Core/ParameterLayout.h"
 #include "Core/PluginState.h"
