@@ -39,7 +39,7 @@ int main (int argc, char** argv)
     KestrovaAudioProcessor processor;
     writeState (processor, stateSeeds.getChildFile ("default.state"));
 
-    PresetBarState library (processor, presetSeeds);
+    PresetBarState library (processor.getLiveSettings(), processor.getHostPrograms(), presetSeeds);
     const auto& factory = getFactoryPresets();
     for (size_t i = 0; i < factory.size(); i += 6)
     {

@@ -19,7 +19,7 @@ TEST (Processor, Identity)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    EXPECT_FLOAT_EQ (processor.currentDelayMs.load(), 500.0f);
+    EXPECT_FLOAT_EQ (processor.getMeters().currentDelayMs.load(), 500.0f);
 }
 
 TEST (Processor, BusLayouts)

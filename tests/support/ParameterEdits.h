@@ -6,6 +6,6 @@
 // its listeners hear of it.
 inline void setParameter (KestrovaAudioProcessor& processor, const char* id, float plainValue)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getValueTreeState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
