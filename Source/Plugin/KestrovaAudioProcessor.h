@@ -59,9 +59,12 @@ public:
 
     // The parts, for the editor, the tools and the tests.
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getValueTreeState() const noexcept { return parameters; }
     TapSet& getTapSet() noexcept { return taps; }
+    const TapSet& getTapSet() const noexcept { return taps; }
     LiveSettings getLiveSettings() noexcept { return { parameters, taps }; }
     PublishedMeters& getMeters() noexcept { return meters; }
+    const PublishedMeters& getMeters() const noexcept { return meters; }
     CompareSlots& getCompareSlots() noexcept { return compareSlots; }
     EditHistory& getEditHistory() noexcept { return editHistory; }
     HostPrograms& getHostPrograms() noexcept { return hostPrograms; }

@@ -13,7 +13,7 @@ namespace
 {
 using Slot = CompareSlots::Slot;
 
-SettingsSnapshot settingsOf (const KestrovaAudioProcessor& processor)
+SettingsSnapshot settingsOf (KestrovaAudioProcessor& processor)
 {
     return SettingsSnapshot::capture (processor.getLiveSettings());
 }

@@ -14,7 +14,7 @@ struct EditHistoryTest : ::testing::Test
     KestrovaAudioProcessor processor;
     EditHistory& history = processor.getEditHistory();
 
-    SettingsSnapshot settings() const { return SettingsSnapshot::capture (processor.getLiveSettings()); }
+    SettingsSnapshot settings() { return SettingsSnapshot::capture (processor.getLiveSettings()); }
 
     // As a control of the editor sets a parameter: inside a gesture, so it is a step.
     void userSets (const char* id, float plainValue)

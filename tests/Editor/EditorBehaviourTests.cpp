@@ -241,7 +241,8 @@ TEST_F (EditorBehaviourTest, SyncFadesDelayTimeButNotTheDivisionKnob)
 TEST_F (EditorBehaviourTest, EngineToggleRelaysOutOncePerChangeWhateverChangedIt)
 {
     editor.reset();
-    CountingEditor counting (processor, presetFolder.folder, server.versionUrl(), zoomSettingsFile());
+    CountingEditor counting (processor, processor.getEditorContext(), presetFolder.folder, server.versionUrl(),
+                             zoomSettingsFile());
     auto& engine = counting.findToggle (ParamIDs::reverbMode)->button;
 
     const auto ticks = [&counting]

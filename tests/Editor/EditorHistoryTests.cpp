@@ -28,7 +28,7 @@ struct EditorHistoryTest : ::testing::Test, EditorFixture
 {
     std::unique_ptr<KestrovaAudioProcessorEditor> editor = openEditor();
 
-    Everything everything() const
+    Everything everything()
     {
         return { SettingsSnapshot::capture (processor.getLiveSettings()), processor.getCompareSlots().getState() };
     }
