@@ -245,7 +245,6 @@ double fastest (const std::vector<double>& values)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     benchmark::RegisterBenchmark ("engine/a_core/48k/512", engine, Config::core, 48000.0, 512)
         ->ComputeStatistics ("min", fastest)
