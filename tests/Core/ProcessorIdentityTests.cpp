@@ -58,7 +58,7 @@ TEST (Processor, TailFollowsTheSettings)
     KestrovaAudioProcessor processor;
     const auto set = [&] (const char* id, float plain)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.getValueTreeState().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
 
