@@ -1,8 +1,9 @@
-// Cost of the echo engine per stereo frame, through the processor as a host calls it, beside the cost
-// of the framework primitives it cannot avoid (the Lagrange delay-line reads and writes, the
-// algorithmic reverb, the spring tank's plain delay lines). Prints figures; judges nothing.
-#include "Core/KestrovaAudioProcessor.h"
-#include "Core/ParameterIDs.h"
+// Cost of the echo engine per stereo frame, with settings cooked from parameter values as the plug-in
+// cooks them, beside the cost of the framework primitives it cannot avoid (the Lagrange delay-line reads and writes,
+// the algorithmic reverb, the spring tank's plain delay lines). Prints figures; judges nothing.
+#include "Core/TapSet.h"
+#include "Dsp/EchoEngine.h"
+#include "Dsp/SettingsCooking.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -23,32 +24,41 @@ enum class Config
     everything, // 8 taps, reverse, wow/flutter 1, 3 springs, ping-pong, notch, duck
 };
 
-void set (KestrovaAudioProcessor& p, const char* id, float plainValue)
+// What the engine is given in each configuration: the parameter values cooked as at 120 BPM, and the
+// tap set.
+struct Setup
 {
-    p.parameters.getRawParameterValue (id)->store (plainValue);
-}
+    EngineSettings settings;
+    TapSettingsSet taps;
+};
 
-void configure (KestrovaAudioProcessor& p, Config config)
+Setup configure (Config config)
 {
+    RawParameterValues raw; // a new plug-in's values
+    TapSet taps;
+    taps.storeDefaults();
+    auto loaded = taps.load();
+
     if (config == Config::core)
     {
-        set (p, ParamIDs::reverbOn, 0.0f);
-        for (auto& tap : p.taps)
+        raw.reverbOn = 0.0f;
+        for (auto& tap : loaded)
             tap.enabled = false;
     }
     else if (config == Config::everything)
     {
-        set (p, ParamIDs::characterOn, 1.0f);
-        set (p, ParamIDs::reverseEnabled, 1.0f);
-        set (p, ParamIDs::wowFlutterAmount, 1.0f);
-        set (p, ParamIDs::reverbMode, 1.0f);
-        set (p, ParamIDs::springCount, 2.0f);
-        set (p, ParamIDs::pingPong, 1.0f);
-        set (p, ParamIDs::filterType, 3.0f);
-        set (p, ParamIDs::duckAmount, 0.5f);
-        for (auto& tap : p.taps)
+        raw.characterOn = 1.0f;
+        raw.reverseEnabled = 1.0f;
+        raw.wowFlutterAmount = 1.0f;
+        raw.reverbMode = 1.0f;
+        raw.springCount = 2.0f;
+        raw.pingPong = 1.0f;
+        raw.filterType = 3.0f;
+        raw.duckAmount = 0.5f;
+        for (auto& tap : loaded)
             tap.enabled = true;
     }
+    return { cookSettings (raw, 120.0), loaded };
 }
 
 juce::AudioBuffer<float> noise (int numSamples)
@@ -71,25 +81,26 @@ void setFrameCounters (benchmark::State& state, int framesPerIteration, double s
 
 void engine (benchmark::State& state, Config config, double sampleRate, int blockSize)
 {
-    KestrovaAudioProcessor processor;
-    configure (processor, config);
-    processor.prepareToPlay (sampleRate, blockSize);
+    // As a block of the plug-in runs: denormals flushed.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto setup = configure (config);
+    EchoEngine echo;
+    echo.prepare ({ sampleRate, (juce::uint32)blockSize, 2 });
 
     const auto source = noise (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
 
     // Two seconds first, so the lines, taps and reverbs run on real content.
     for (int i = 0; i < (int)(2.0 * sampleRate) / blockSize; ++i)
     {
         buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
+        echo.process (buffer, setup.settings, setup.taps);
     }
 
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
+        echo.process (buffer, setup.settings, setup.taps);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     setFrameCounters (state, blockSize, sampleRate);
@@ -234,7 +245,6 @@ double fastest (const std::vector<double>& values)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     benchmark::RegisterBenchmark ("engine/a_core/48k/512", engine, Config::core, 48000.0, 512)
         ->ComputeStatistics ("min", fastest)

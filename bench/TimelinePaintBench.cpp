@@ -5,8 +5,8 @@
 
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/TapTimelineEditor.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -17,7 +17,7 @@ void BM_TimelinePaintEightTaps (benchmark::State& state)
 {
     KestrovaAudioProcessor processor;
     KestrovaLookAndFeel lookAndFeel;
-    TapTimelineEditor timeline (processor);
+    TapTimelineEditor timeline (processor.getLiveSettings(), processor.getMeters());
     timeline.setLookAndFeel (&lookAndFeel);
     timeline.setBounds (0, 0, 1084, 218);
 
@@ -25,11 +25,11 @@ void BM_TimelinePaintEightTaps (benchmark::State& state)
     {
         const auto f = static_cast<float> (i);
         timeline.writeTap (i, true, 150.0f + 180.0f * f, 0.25f + 0.09f * f, -1.0f + 2.0f * f / 7.0f);
-        processor.tapMeters[static_cast<size_t> (i)] = 0.1f + 0.1f * f;
+        processor.getMeters().tapMeters[static_cast<size_t> (i)] = 0.1f + 0.1f * f;
     }
     timeline.refreshFromProcessor();
-    processor.currentDelayMs = 500.0f;
-    processor.wetMeter = 0.5f;
+    processor.getMeters().currentDelayMs = 500.0f;
+    processor.getMeters().wetMeter = 0.5f;
     const double now = juce::Time::getMillisecondCounterHiRes();
     timeline.advanceAnimation (now + 33.0); // rising meters start every flash
 
@@ -54,7 +54,7 @@ void BM_EditorPaintWholeWindow (benchmark::State& state)
     {
         KestrovaAudioProcessor processor;
         // Nothing listens on port 9 of this machine, so the update check ends at once.
-        KestrovaAudioProcessorEditor editor (processor, folder.getChildFile ("Presets"),
+        KestrovaAudioProcessorEditor editor (processor, processor.getEditorContext(), folder.getChildFile ("Presets"),
                                              juce::URL ("http://127.0.0.1:9/version.json"),
                                              folder.getChildFile ("Editor.settings"));
         editor.setZoom (zoom);

@@ -156,3 +156,8 @@ if(NOT KESTROVA_SANITIZERS)
 
     gtest_discover_tests(kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
 endif()
+
+# The layout's one rule: no include runs up a floor, and only the top floors and the programs around
+# the plug-in include the processor (see the README's architecture section).
+add_test(NAME Layout.IncludesRunDownward
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckFloors.cmake)

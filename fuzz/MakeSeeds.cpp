@@ -3,7 +3,7 @@
 // spread of factory presets (taps, both reverb engines, every filter type). Run by hand when the
 // formats change; the output is committed under tests/fixtures/fuzz.
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 
@@ -39,7 +39,7 @@ int main (int argc, char** argv)
     KestrovaAudioProcessor processor;
     writeState (processor, stateSeeds.getChildFile ("default.state"));
 
-    PresetBarState library (processor, presetSeeds);
+    PresetBarState library (processor.getLiveSettings(), processor.getHostPrograms(), presetSeeds);
     const auto& factory = getFactoryPresets();
     for (size_t i = 0; i < factory.size(); i += 6)
     {

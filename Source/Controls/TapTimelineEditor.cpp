@@ -68,7 +68,7 @@ private:
 };
 } // namespace
 
-TapTimelineEditor::TapTimelineEditor (KestrovaAudioProcessor& p) : processor (p)
+TapTimelineEditor::TapTimelineEditor (const LiveSettings& s, const PublishedMeters& m) : settings (s), meters (m)
 {
     flashPhase.fill (1.0f);
     previousMeters.fill (0.0f);
@@ -83,7 +83,7 @@ TapTimelineEditor::TapTimelineEditor (KestrovaAudioProcessor& p) : processor (p)
     syncLockButton.setTitle ("Sync Lock");
     addAndMakeVisible (syncLockButton);
     syncLockAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.parameters, ParamIDs::multiTapSync, syncLockButton);
+        settings.parameters, ParamIDs::multiTapSync, syncLockButton);
     syncLockButton.setTooltip (syncLockTooltip);
 
     lastTimerMs = juce::Time::getMillisecondCounterHiRes();
@@ -106,10 +106,10 @@ void TapTimelineEditor::refreshFromProcessor()
         if (i == dragIndex)
             continue;
         TapView view;
-        view.enabled = processor.getTapValue (TapValueIds::make (i + 1, Field::enabled)) > 0.5f;
-        view.timeMs = processor.getTapValue (TapValueIds::make (i + 1, Field::timeMs));
-        view.level = processor.getTapValue (TapValueIds::make (i + 1, Field::level));
-        view.pan = processor.getTapValue (TapValueIds::make (i + 1, Field::pan));
+        view.enabled = settings.taps.getTapValue (TapValueIds::make (i + 1, Field::enabled)) > 0.5f;
+        view.timeMs = settings.taps.getTapValue (TapValueIds::make (i + 1, Field::timeMs));
+        view.level = settings.taps.getTapValue (TapValueIds::make (i + 1, Field::level));
+        view.pan = settings.taps.getTapValue (TapValueIds::make (i + 1, Field::pan));
         auto& current = tapViews[static_cast<size_t> (i)];
         if (view != current)
         {
@@ -133,7 +133,7 @@ void TapTimelineEditor::writeTap (int index, bool enabled, float timeMs, float l
 
 void TapTimelineEditor::storeTapValue (const juce::String& id, float value)
 {
-    processor.setTapValue (id, value);
+    settings.taps.setTapValue (id, value);
 }
 
 void TapTimelineEditor::beginEdit()
@@ -162,12 +162,12 @@ void TapTimelineEditor::storeTap (int index, const TapView& view)
 
 float TapTimelineEditor::snapTime (float timeMs) const
 {
-    const auto* syncLock = processor.parameters.getRawParameterValue (ParamIDs::multiTapSync);
+    const auto* syncLock = settings.parameters.getRawParameterValue (ParamIDs::multiTapSync);
     if (syncLock == nullptr || syncLock->load() <= 0.5f)
         return timeMs;
 
     // Written with the 1 ms floor first so an unset (NaN) delay time also falls back to it.
-    const float grid = juce::jmax (1.0f, processor.currentDelayMs.load());
+    const float grid = juce::jmax (1.0f, meters.currentDelayMs.load());
     const float snapped = std::round (timeMs / grid) * grid; // half away from zero
     return juce::jlimit (0.0f, TapTimelineGeometry::maxTimeMs, snapped);
 }
@@ -335,9 +335,9 @@ void TapTimelineEditor::advanceAnimation (double nowMs)
     lastTimerMs = nowMs;
 
     const double previous = playheadMs;
-    const double period = juce::jmax (minPlayheadPeriodMs, static_cast<double> (processor.currentDelayMs.load()));
+    const double period = juce::jmax (minPlayheadPeriodMs, static_cast<double> (meters.currentDelayMs.load()));
     bool wrapped = false;
-    if (processor.wetMeter.load() > audibleWetLevel)
+    if (meters.wetMeter.load() > audibleWetLevel)
     {
         playheadMs = std::fmod (previous + dt, period);
         wrapped = previous > playheadMs;
@@ -346,7 +346,7 @@ void TapTimelineEditor::advanceAnimation (double nowMs)
     bool changed = playheadMs != previous;
     for (size_t i = 0; i < static_cast<size_t> (numTaps); ++i)
     {
-        const float meter = processor.tapMeters[i].load();
+        const float meter = meters.tapMeters[i].load();
         const auto& view = tapViews[i];
         const auto t = static_cast<double> (view.timeMs);
         // On a wrapping step the playhead ran from previous to the end of the period and on from 0;
@@ -465,7 +465,7 @@ void TapTimelineEditor::paintTaps (juce::Graphics& g, const TapTimelineGeometry&
             g.fillEllipse (x - 2.0f, dotY - 2.0f, 4.0f, 4.0f);
         }
 
-        const float meter = processor.tapMeters[i].load();
+        const float meter = meters.tapMeters[i].load();
         if (meter > haloThreshold)
         {
             const float r = 14.0f + 14.0f * meter;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Controls/TapTimelineGeometry.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Core/LiveSettings.h"
+#include "Core/PublishedMeters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,7 @@
 
 class KestrovaLookAndFeel;
 
-// The editor's own, non-atomic copy of one tap of the processor's tap set.
+// The editor's own, non-atomic copy of one tap of the tap set.
 struct TapView
 {
     bool enabled = false;
@@ -43,7 +44,7 @@ struct TapView
 // A tick where nothing visible changed (silent echo, no flash running, meters unchanged) skips
 // the repaint, so an idle window costs next to nothing.
 //
-// The processor's tap set is the truth: every edit updates the view and writes the tap at once
+// The tap set is the truth: every edit updates the view and writes the tap at once
 // (Enabled, TimeMs, Level, Pan, through setTapValue); the owner calls refreshFromProcessor when
 // the tap set may have changed elsewhere (presets, host state).
 //
@@ -51,7 +52,9 @@ struct TapView
 class TapTimelineEditor : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
 {
 public:
-    explicit TapTimelineEditor (KestrovaAudioProcessor& processor);
+    // Edits the tap set and the multiTapSync parameter of settings; the meters drive the playhead,
+    // the flashes and the halos.
+    TapTimelineEditor (const LiveSettings& settings, const PublishedMeters& meters);
     ~TapTimelineEditor() override;
 
     // Called when a user edit of the taps begins and when it ends: around a click that adds,
@@ -59,11 +62,11 @@ public:
     // to the release, so a whole drag is one edit. The owner records each as one undo step.
     std::function<void()> onEditBegin, onEditEnd;
 
-    // Re-reads all taps from the processor except the one being dragged (so a periodic refresh
+    // Re-reads all taps from the tap set except the one being dragged (so a periodic refresh
     // does not fight the drag), and repaints if any of them changed.
     void refreshFromProcessor();
 
-    // Writes one tap (index 0..7) to the processor in the order Enabled, TimeMs, Level, Pan.
+    // Writes one tap (index 0..7) to the tap set in the order Enabled, TimeMs, Level, Pan.
     // Does not touch the view.
     void writeTap (int index, bool enabled, float timeMs, float level, float pan);
 
@@ -106,7 +109,7 @@ public:
     static constexpr float keyLevelCoarseStep = 0.1f;
 
 protected:
-    // Where writeTap sends each value; the processor's setTapValue. Overridable so the order of the
+    // Where writeTap sends each value; the tap set's setTapValue. Overridable so the order of the
     // writes can be observed.
     virtual void storeTapValue (const juce::String& id, float value);
 
@@ -126,7 +129,8 @@ private:
     void moveSelectedTap (float timeDeltaMs, float levelDelta);
     void removeSelectedTap();
 
-    KestrovaAudioProcessor& processor;
+    const LiveSettings settings;
+    const PublishedMeters& meters;
     std::array<TapView, numTaps> tapViews{};
     double playheadMs = 0.0;
     double lastTimerMs = 0.0;

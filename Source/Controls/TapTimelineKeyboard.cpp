@@ -91,9 +91,9 @@ void TapTimelineEditor::moveSelectedTap (float timeDeltaMs, float levelDelta)
     if (timeDeltaMs != 0.0f)
     {
         // With SYNC LOCK a step is at least one grid step, or snapping would pull the tap back.
-        const auto* syncLock = processor.parameters.getRawParameterValue (ParamIDs::multiTapSync);
+        const auto* syncLock = settings.parameters.getRawParameterValue (ParamIDs::multiTapSync);
         const bool locked = syncLock != nullptr && syncLock->load() > 0.5f;
-        const float grid = juce::jmax (1.0f, processor.currentDelayMs.load());
+        const float grid = juce::jmax (1.0f, meters.currentDelayMs.load());
         const float step = locked ? juce::jmax (std::abs (timeDeltaMs), grid) : std::abs (timeDeltaMs);
         const float moved = view.timeMs + (timeDeltaMs < 0.0f ? -step : step);
         view.timeMs = snapTime (juce::jlimit (0.0f, TapTimelineGeometry::maxTimeMs, moved));

@@ -1,6 +1,5 @@
 #include "Core/CompareSlots.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
 
 #include <cmath>
@@ -11,11 +10,11 @@ constexpr const char* paramTag = "PARAM";
 constexpr const char* activeAttribute = "active";
 } // namespace
 
-CompareSlots::CompareSlots (KestrovaAudioProcessor& p) : processor (p) {}
+CompareSlots::CompareSlots (const LiveSettings& s) : settings (s) {}
 
 void CompareSlots::makeBothEqual()
 {
-    setState ({ Slot::a, SettingsSnapshot::capture (processor) });
+    setState ({ Slot::a, SettingsSnapshot::capture (settings) });
 }
 
 CompareSlots::Slot CompareSlots::getActiveSlot() const
@@ -42,15 +41,15 @@ bool CompareSlots::switchTo (Slot slot)
     if (current.active == slot)
         return false;
 
-    const auto leaving = SettingsSnapshot::capture (processor);
-    current.inactive.applyTo (processor);
+    const auto leaving = SettingsSnapshot::capture (settings);
+    current.inactive.applyTo (settings);
     setState ({ slot, leaving });
     return true;
 }
 
 void CompareSlots::copyActiveToOther()
 {
-    setState ({ getActiveSlot(), SettingsSnapshot::capture (processor) });
+    setState ({ getActiveSlot(), SettingsSnapshot::capture (settings) });
 }
 
 void CompareSlots::appendTo (juce::XmlElement& root) const
@@ -85,7 +84,7 @@ std::unique_ptr<juce::XmlElement> CompareSlots::takeFrom (juce::XmlElement& root
 
 void CompareSlots::restoreFrom (const juce::XmlElement* element)
 {
-    State restored{ Slot::a, SettingsSnapshot::capture (processor) };
+    State restored{ Slot::a, SettingsSnapshot::capture (settings) };
 
     if (element != nullptr)
     {
@@ -102,7 +101,7 @@ void CompareSlots::restoreFrom (const juce::XmlElement* element)
             if (index < 0 || !std::isfinite (value))
                 continue;
 
-            restored.inactive.values[(size_t)index] = SettingsSnapshot::legalValue (processor, index, value);
+            restored.inactive.values[(size_t)index] = SettingsSnapshot::legalValue (settings.parameters, index, value);
         }
     }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Core/LiveSettings.h"
 #include "Core/SettingsSnapshot.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
-
-class KestrovaAudioProcessor;
 
 // A/B compare: two complete settings slots. The active slot is always the live settings (the
 // parameters and the tap set), so everything else (the engine, presets, the host state's existing
@@ -45,7 +44,7 @@ public:
 
     static constexpr const char* elementTag = "ABCompare";
 
-    explicit CompareSlots (KestrovaAudioProcessor& processor);
+    explicit CompareSlots (const LiveSettings& settings);
 
     // A active, and B holding the current settings: both slots equal.
     void makeBothEqual();
@@ -76,7 +75,7 @@ public:
     void restoreFrom (const juce::XmlElement* element);
 
 private:
-    KestrovaAudioProcessor& processor;
+    const LiveSettings settings;
     juce::CriticalSection lock;
     State state;
 

@@ -1,7 +1,5 @@
 #include "Core/EditHistory.h"
 
-#include "Core/KestrovaAudioProcessor.h"
-
 #include <vector>
 
 // One recorded step: the entries that changed with their values before and after, and the A/B
@@ -54,8 +52,8 @@ private:
     CompareSlots::State slotsBefore, slotsAfter;
 };
 
-EditHistory::EditHistory (KestrovaAudioProcessor& p, CompareSlots& slots) :
-    processor (p), compareSlots (slots), undoManager (maxSteps, maxSteps)
+EditHistory::EditHistory (const LiveSettings& s, CompareSlots& slots) :
+    settings (s), compareSlots (slots), undoManager (maxSteps, maxSteps)
 {
 }
 
@@ -66,7 +64,7 @@ EditHistory::~EditHistory()
 
 EditHistory::Snapshot EditHistory::captureNow() const
 {
-    return { SettingsSnapshot::capture (processor), compareSlots.getState() };
+    return { SettingsSnapshot::capture (settings), compareSlots.getState() };
 }
 
 void EditHistory::beginStep()
@@ -158,10 +156,10 @@ void EditHistory::restore (const std::vector<int>& entries, const std::vector<fl
 {
     const juce::ScopedValueSetter<bool> applyingNow (applying, true);
 
-    auto target = SettingsSnapshot::capture (processor);
+    auto target = SettingsSnapshot::capture (settings);
     for (size_t k = 0; k < entries.size(); ++k)
         target.values[(size_t)entries[k]] = values[k];
-    target.applyTo (processor);
+    target.applyTo (settings);
 
     if (slots != nullptr)
         compareSlots.setState (*slots);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CompareSlots.h"
+#include "Core/LiveSettings.h"
 #include "Core/SettingsSnapshot.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -9,9 +10,7 @@
 #include <functional>
 #include <vector>
 
-class KestrovaAudioProcessor;
-
-// The undo history of what the user does in the editor. It lives with the processor, so it
+// The undo history of what the user does in the editor. It lives with the plug-in, so it
 // survives closing and reopening the window; it is not part of the host state.
 //
 // A step is recorded around a user action: beginStep takes the settings (the 59 values and the
@@ -31,7 +30,7 @@ public:
     // At least this many steps are kept; older ones are dropped.
     static constexpr int maxSteps = 200;
 
-    EditHistory (KestrovaAudioProcessor& processor, CompareSlots& slots);
+    EditHistory (const LiveSettings& settings, CompareSlots& slots);
     ~EditHistory();
 
     void beginStep();
@@ -72,7 +71,7 @@ private:
     void applyPendingClear();
     void restore (const std::vector<int>& entries, const std::vector<float>& values, const CompareSlots::State* slots);
 
-    KestrovaAudioProcessor& processor;
+    const LiveSettings settings;
     CompareSlots& compareSlots;
     juce::UndoManager undoManager;
     Snapshot before;

@@ -1,7 +1,7 @@
 #include "Core/PluginState.h"
 
 #include "Core/CompareSlots.h"
-#include "Core/KestrovaAudioProcessor.h"
+#include "Core/EditHistory.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
 #include "Core/TapValueIds.h"
@@ -83,17 +83,17 @@ void settleRawValues (juce::AudioProcessorValueTreeState& parameters)
     }
 }
 
-void restoreTaps (KestrovaAudioProcessor& processor, const juce::XmlElement& tapStates)
+void restoreTaps (TapSet& taps, const juce::XmlElement& tapStates)
 {
     for (auto* param : tapStates.getChildIterator())
         if (param->hasTagName (paramTag))
-            processor.setTapValue (param->getStringAttribute ("id"), (float)readValue (*param));
+            taps.setTapValue (param->getStringAttribute ("id"), (float)readValue (*param));
 }
 } // namespace
 
-void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
+void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData)
 {
-    auto state = processor.parameters.copyState();
+    auto state = settings.parameters.copyState();
     auto xml = state.createXml();
     if (xml == nullptr)
         return;
@@ -105,14 +105,14 @@ void save (KestrovaAudioProcessor& processor, juce::MemoryBlock& destData)
         param->setAttribute ("id", id);
         // The tap set keeps a NaN that a damaged state gave it; the framework's number formatting
         // is undefined for NaN, so it is written as the text that reads back as NaN.
-        const auto value = processor.getTapValue (id);
+        const auto value = settings.taps.getTapValue (id);
         if (std::isnan (value))
             param->setAttribute ("value", "nan");
         else
             param->setAttribute ("value", (double)value);
     }
 
-    processor.compareSlots.appendTo (*xml);
+    slots.appendTo (*xml);
 
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
@@ -133,24 +133,25 @@ std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInByte
     return OutsideXml::parseUtf8 (bytes + 8, (size_t)juce::jmin (sizeInBytes - 8, (int)length));
 }
 
-void restore (KestrovaAudioProcessor& processor, const void* data, int sizeInBytes)
+void restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& history, const void* data,
+              int sizeInBytes)
 {
     auto xml = readDocument (data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName (processor.parameters.state.getType()))
+    if (xml == nullptr || !xml->hasTagName (settings.parameters.state.getType()))
         return;
 
     if (auto* tapStates = xml->getChildByName (tapStatesTag))
-        restoreTaps (processor, *tapStates);
+        restoreTaps (settings.taps, *tapStates);
 
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
     // The other A/B slot is no parameter, so it leaves the document before the tree is made.
     const auto compareSlots = CompareSlots::takeFrom (*xml);
-    processor.parameters.replaceState (parameterTree (*xml));
-    settleRawValues (processor.parameters);
+    settings.parameters.replaceState (parameterTree (*xml));
+    settleRawValues (settings.parameters);
 
     // The other A/B slot last, since a state without one gets the settings just restored. The
     // user's steps were made on settings that are now gone.
-    processor.compareSlots.restoreFrom (compareSlots.get());
-    processor.editHistory.clearLater();
+    slots.restoreFrom (compareSlots.get());
+    history.clearLater();
 }
 } // namespace PluginState

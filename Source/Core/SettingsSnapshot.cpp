@@ -1,7 +1,5 @@
 #include "Core/SettingsSnapshot.h"
 
-#include "Core/KestrovaAudioProcessor.h"
-
 #include <cmath>
 
 namespace
@@ -13,9 +11,9 @@ bool isParameterEntry (int index) noexcept
     return index >= 0 && index < firstTapEntry;
 }
 
-juce::RangedAudioParameter* parameterAt (const KestrovaAudioProcessor& processor, int index)
+juce::RangedAudioParameter* parameterAt (const juce::AudioProcessorValueTreeState& parameters, int index)
 {
-    return processor.parameters.getParameter (ParamIDs::all[index]);
+    return parameters.getParameter (ParamIDs::all[index]);
 }
 
 float readTap (const TapState& tap, int field) noexcept
@@ -71,20 +69,20 @@ int SettingsSnapshot::indexOf (const juce::String& id)
     return tapIndex >= 0 ? firstTapEntry + tapIndex : -1;
 }
 
-SettingsSnapshot SettingsSnapshot::capture (const KestrovaAudioProcessor& processor)
+SettingsSnapshot SettingsSnapshot::capture (const LiveSettings& settings)
 {
     SettingsSnapshot snapshot;
     for (int i = 0; i < numParameters; ++i)
-        if (const auto* raw = processor.parameters.getRawParameterValue (ParamIDs::all[i]))
+        if (const auto* raw = settings.parameters.getRawParameterValue (ParamIDs::all[i]))
             snapshot.values[(size_t)i] = raw->load();
 
     for (int i = 0; i < TapValueIds::count; ++i)
         snapshot.values[(size_t)(firstTapEntry + i)] =
-            readTap (processor.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields);
+            readTap (settings.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields);
     return snapshot;
 }
 
-float SettingsSnapshot::legalValue (const KestrovaAudioProcessor& processor, int index, float value)
+float SettingsSnapshot::legalValue (const juce::AudioProcessorValueTreeState& parameters, int index, float value)
 {
     if (!isParameterEntry (index))
     {
@@ -92,14 +90,14 @@ float SettingsSnapshot::legalValue (const KestrovaAudioProcessor& processor, int
         const bool isEnabledField = (index - firstTapEntry) % TapValueIds::numFields == 0;
         return isEnabledField ? (value > 0.5f ? 1.0f : 0.0f) : value;
     }
-    if (auto* parameter = parameterAt (processor, index))
+    if (auto* parameter = parameterAt (parameters, index))
         return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
     return value;
 }
 
-void SettingsSnapshot::applyTo (KestrovaAudioProcessor& processor) const
+void SettingsSnapshot::applyTo (const LiveSettings& settings) const
 {
-    const auto current = capture (processor);
+    const auto current = capture (settings);
 
     for (int i = 0; i < numParameters; ++i)
     {
@@ -107,7 +105,7 @@ void SettingsSnapshot::applyTo (KestrovaAudioProcessor& processor) const
         if (sameValue (current.values[(size_t)i], target))
             continue;
 
-        if (auto* parameter = parameterAt (processor, i))
+        if (auto* parameter = parameterAt (settings.parameters, i))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (target));
@@ -119,6 +117,6 @@ void SettingsSnapshot::applyTo (KestrovaAudioProcessor& processor) const
     {
         const auto entry = (size_t)(firstTapEntry + i);
         if (!sameValue (current.values[entry], values[entry]))
-            writeTap (processor.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields, values[entry]);
+            writeTap (settings.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields, values[entry]);
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 
 // One echo tap of the tap set. Each field is its own atomic so the message thread can edit a tap
@@ -15,4 +14,3 @@ struct TapState
 };
 
 inline constexpr int numTaps = 8;
-using TapSet = std::array<TapState, numTaps>;

@@ -1,6 +1,6 @@
 #include "Editor/EditRecorder.h"
 
-EditRecorder::EditRecorder (KestrovaAudioProcessor& p) : processor (p)
+EditRecorder::EditRecorder (juce::AudioProcessor& p, EditHistory& h) : processor (p), history (h)
 {
     const auto& parameters = processor.getParameters();
     openGestures.assign ((size_t)parameters.size(), 0);
@@ -15,14 +15,13 @@ EditRecorder::~EditRecorder()
 
     for (auto& open : openGestures)
         for (; open > 0; --open)
-            processor.editHistory.endStep();
+            history.endStep();
 }
 
 void EditRecorder::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
     // The editor's controls live on the message thread; the history's own writes (undo, redo, A/B)
     // come with gestures too, for the host, and are not steps.
-    auto& history = processor.editHistory;
     if (!juce::MessageManager::existsAndIsCurrentThread() || history.isApplying() || parameterIndex < 0 ||
         parameterIndex >= (int)openGestures.size())
         return;

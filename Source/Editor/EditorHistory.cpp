@@ -22,9 +22,9 @@ void KestrovaAudioProcessorEditor::buildHistoryAndCompare()
     shortcuts.add (EditorShortcuts::commandWith ({ 'Z', 'z' }, Shift::held), [this] { historyButtons.redo(); });
     shortcuts.add (EditorShortcuts::commandWith ({ 'Y', 'y' }, Shift::notHeld), [this] { historyButtons.redo(); });
 
-    // The history belongs to the processor and outlives the window, so the timeline's edits reach
+    // The history belongs to the plug-in and outlives the window, so the timeline's edits reach
     // it directly.
-    auto& history = processor.editHistory;
+    auto& history = context.editHistory;
     tapEditor.onEditBegin = [&history] { history.beginStep(); };
     tapEditor.onEditEnd = [&history] { history.endStep(); };
 }

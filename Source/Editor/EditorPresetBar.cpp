@@ -73,7 +73,7 @@ void KestrovaAudioProcessorEditor::stepPreset (int delta)
         }
 
     const int target = ((count + index + delta) % count + count) % count;
-    processor.editHistory.recordStep ([&] { presetBarState.loadPresetByName (presetCombo.getItemText (target)); });
+    context.editHistory.recordStep ([&] { presetBarState.loadPresetByName (presetCombo.getItemText (target)); });
     refreshPresetCombo();
     tapEditor.refreshFromProcessor();
 }

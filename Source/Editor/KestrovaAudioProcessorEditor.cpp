@@ -40,27 +40,28 @@ void setEnabledAndFaded (juce::Component* component, bool on)
 }
 } // namespace
 
-KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcessor& p) :
-    KestrovaAudioProcessorEditor (p, PresetBarState::getDefaultUserPresetFolder(), ProductLinks::versionEndpoint())
+KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (juce::AudioProcessor& p, const EditorContext& c) :
+    KestrovaAudioProcessorEditor (p, c, PresetBarState::getDefaultUserPresetFolder(), ProductLinks::versionEndpoint())
 {
 }
 
-KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcessor& p,
+KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (juce::AudioProcessor& p, const EditorContext& c,
                                                             const juce::File& userPresetFolder,
                                                             const juce::URL& versionEndpoint) :
-    KestrovaAudioProcessorEditor (p, userPresetFolder, versionEndpoint, ZoomPreference::fileBeside (userPresetFolder))
+    KestrovaAudioProcessorEditor (p, c, userPresetFolder, versionEndpoint,
+                                  ZoomPreference::fileBeside (userPresetFolder))
 {
 }
 
-KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (KestrovaAudioProcessor& p,
+KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (juce::AudioProcessor& p, const EditorContext& c,
                                                             const juce::File& userPresetFolder,
                                                             const juce::URL& versionEndpoint,
                                                             const juce::File& zoomSettingsFile) :
     juce::AudioProcessorEditor (p),
-    processor (p), presetBarState (p, userPresetFolder), zoomPreference (zoomSettingsFile),
+    context (c), presetBarState (c.settings, c.hostPrograms, userPresetFolder), zoomPreference (zoomSettingsFile),
     prevPresetButton ("PrevPreset", Palette::accent, Palette::accent.brighter (0.3f), Palette::accent),
     nextPresetButton ("NextPreset", Palette::accent, Palette::accent.brighter (0.3f), Palette::accent),
-    updateChecker (versionEndpoint), tapEditor (p)
+    updateChecker (versionEndpoint), tapEditor (c.settings, c.meters)
 {
     presetBarState.refreshUserPresets();
 
@@ -120,7 +121,7 @@ void KestrovaAudioProcessorEditor::buildHeader()
     {
         const auto name = presetCombo.getText();
         if (name.isNotEmpty())
-            processor.editHistory.recordStep ([&] { presetBarState.loadPresetByName (name); });
+            context.editHistory.recordStep ([&] { presetBarState.loadPresetByName (name); });
     };
 
     prevPresetButton.setShape (triangle (1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.5f), false, true, false);
@@ -181,11 +182,12 @@ void KestrovaAudioProcessorEditor::buildSections()
     }
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    toneSwitchAttachment = std::make_unique<ButtonAttachment> (processor.parameters, ParamIDs::toneOn, toneSwitch);
+    toneSwitchAttachment =
+        std::make_unique<ButtonAttachment> (context.settings.parameters, ParamIDs::toneOn, toneSwitch);
     characterSwitchAttachment =
-        std::make_unique<ButtonAttachment> (processor.parameters, ParamIDs::characterOn, characterSwitch);
+        std::make_unique<ButtonAttachment> (context.settings.parameters, ParamIDs::characterOn, characterSwitch);
     reverbSwitchAttachment =
-        std::make_unique<ButtonAttachment> (processor.parameters, ParamIDs::reverbOn, reverbSwitch);
+        std::make_unique<ButtonAttachment> (context.settings.parameters, ParamIDs::reverbOn, reverbSwitch);
 
     toneSwitch.setTooltip (EditorTooltips::toneSwitch);
     characterSwitch.setTooltip (EditorTooltips::characterSwitch);
@@ -207,9 +209,9 @@ void KestrovaAudioProcessorEditor::buildControls()
     delayTimeKnob = addKnob (ParamIDs::delayTimeMs, "DELAY TIME", delaySection, T::delayTimeMs, 0);
 
     {
-        auto* choice =
-            dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (ParamIDs::noteDivision));
-        divisionKnob = std::make_unique<LegendKnob> (processor.parameters, ParamIDs::noteDivision,
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (
+            context.settings.parameters.getParameter (ParamIDs::noteDivision));
+        divisionKnob = std::make_unique<LegendKnob> (context.settings.parameters, ParamIDs::noteDivision,
                                                      choice != nullptr ? choice->choices : juce::StringArray());
         divisionKnob->setTooltip (T::noteDivision);
         addAndMakeVisible (*divisionKnob);
@@ -224,9 +226,10 @@ void KestrovaAudioProcessorEditor::buildControls()
 
     {
         auto* choice =
-            dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (ParamIDs::filterType));
-        filterSelector = std::make_unique<FilterTypeSelector> (
-            processor.parameters, ParamIDs::filterType, choice != nullptr ? choice->choices : juce::StringArray());
+            dynamic_cast<juce::AudioParameterChoice*> (context.settings.parameters.getParameter (ParamIDs::filterType));
+        filterSelector =
+            std::make_unique<FilterTypeSelector> (context.settings.parameters, ParamIDs::filterType,
+                                                  choice != nullptr ? choice->choices : juce::StringArray());
         filterSelector->setTooltip (T::filterType);
         addAndMakeVisible (*filterSelector);
         setUpCaption (filterLabel, "FILTER");
@@ -279,9 +282,9 @@ KnobControl* KestrovaAudioProcessorEditor::addKnob (const juce::String& paramete
     setUpCaption (record->caption, caption);
 
     // An unknown ID leaves the control unattached rather than failing.
-    if (processor.parameters.getParameter (parameterID) != nullptr)
+    if (context.settings.parameters.getParameter (parameterID) != nullptr)
         record->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.parameters, parameterID, record->slider);
+            context.settings.parameters, parameterID, record->slider);
 
     layoutEntries.push_back ({ ControlKind::knob, (std::int32_t)knobs.size(), section, column, ShowFor::always });
     knobs.push_back (std::move (record));
@@ -297,13 +300,13 @@ ComboControl* KestrovaAudioProcessorEditor::addCombo (const juce::String& parame
     addChildComponent (record->box);
     setUpCaption (record->caption, caption);
 
-    auto* parameter = processor.parameters.getParameter (parameterID);
+    auto* parameter = context.settings.parameters.getParameter (parameterID);
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
         record->box.addItemList (choice->choices, 1);
 
     if (parameter != nullptr)
         record->attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            processor.parameters, parameterID, record->box);
+            context.settings.parameters, parameterID, record->box);
 
     layoutEntries.push_back ({ ControlKind::combo, (std::int32_t)combos.size(), section, column, ShowFor::always });
     combos.push_back (std::move (record));
@@ -319,9 +322,9 @@ ToggleControl* KestrovaAudioProcessorEditor::addToggle (const juce::String& para
     record->button.setVisible (true);
     addChildComponent (record->button);
 
-    if (processor.parameters.getParameter (parameterID) != nullptr)
+    if (context.settings.parameters.getParameter (parameterID) != nullptr)
         record->attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            processor.parameters, parameterID, record->button);
+            context.settings.parameters, parameterID, record->button);
 
     layoutEntries.push_back ({ ControlKind::toggle, (std::int32_t)toggles.size(), section, column, ShowFor::always });
     toggles.push_back (std::move (record));

@@ -5,13 +5,13 @@
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/LegendKnob.h"
 #include "Controls/TapTimelineEditor.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Editor/CompareButtons.h"
 #include "Editor/EditRecorder.h"
+#include "Editor/EditorContext.h"
 #include "Editor/EditorControls.h"
-#include "Editor/HeaderHistoryButtons.h"
 #include "Editor/EditorShortcuts.h"
 #include "Editor/FocusRing.h"
+#include "Editor/HeaderHistoryButtons.h"
 #include "Editor/UpdateChecker.h"
 #include "Editor/ZoomPreference.h"
 #include "Presets/PresetBarState.h"
@@ -43,18 +43,20 @@
 class KestrovaAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
-    // Reads and writes templates in the user's preset folder and asks the maker's version endpoint.
-    explicit KestrovaAudioProcessorEditor (KestrovaAudioProcessor&);
+    // The window of processor, working on context. Reads and writes templates in the user's preset
+    // folder and asks the maker's version endpoint.
+    KestrovaAudioProcessorEditor (juce::AudioProcessor& processor, const EditorContext& context);
 
     // The same window with its templates in userPresetFolder and its update check asking
     // versionEndpoint (tests use a temporary folder and a server of their own).
-    KestrovaAudioProcessorEditor (KestrovaAudioProcessor&, const juce::File& userPresetFolder,
-                                  const juce::URL& versionEndpoint);
+    KestrovaAudioProcessorEditor (juce::AudioProcessor& processor, const EditorContext& context,
+                                  const juce::File& userPresetFolder, const juce::URL& versionEndpoint);
 
     // The same, keeping the zoom preference in zoomSettingsFile (by default the settings file
     // beside the user preset folder).
-    KestrovaAudioProcessorEditor (KestrovaAudioProcessor&, const juce::File& userPresetFolder,
-                                  const juce::URL& versionEndpoint, const juce::File& zoomSettingsFile);
+    KestrovaAudioProcessorEditor (juce::AudioProcessor& processor, const EditorContext& context,
+                                  const juce::File& userPresetFolder, const juce::URL& versionEndpoint,
+                                  const juce::File& zoomSettingsFile);
 
     ~KestrovaAudioProcessorEditor() override;
 
@@ -173,9 +175,9 @@ private:
     void showSaveFailedNotice (const juce::String& presetName);
     void openDialog (std::unique_ptr<juce::AlertWindow> dialog);
 
-    KestrovaAudioProcessor& processor;
+    const EditorContext context;
     PresetBarState presetBarState;
-    EditRecorder editRecorder{ processor };
+    EditRecorder editRecorder{ processor, context.editHistory };
     KestrovaLookAndFeel lookAndFeel;
     juce::Component designSurface;
     ZoomPreference zoomPreference;
@@ -198,8 +200,8 @@ private:
     juce::HyperlinkButton versionLink;
     UpdateChecker updateChecker;
     juce::HyperlinkButton updateLink;
-    HeaderHistoryButtons historyButtons{ processor.editHistory };
-    CompareButtons compareButtons{ processor.compareSlots, processor.editHistory };
+    HeaderHistoryButtons historyButtons{ context.editHistory };
+    CompareButtons compareButtons{ context.compareSlots, context.editHistory };
 
     juce::ToggleButton toneSwitch, characterSwitch, reverbSwitch;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> toneSwitchAttachment,

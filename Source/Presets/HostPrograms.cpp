@@ -1,8 +1,7 @@
 #include "Presets/HostPrograms.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
-#include "Presets/PresetBarState.h"
+#include "Presets/PresetApply.h"
 
 namespace
 {
@@ -10,7 +9,8 @@ namespace
 constexpr int pendingPollMs = 20;
 } // namespace
 
-HostPrograms::HostPrograms (KestrovaAudioProcessor& p) : processor (p), loadedIndex (defaultIndex())
+HostPrograms::HostPrograms (const LiveSettings& s, ParameterAnnouncer& a) :
+    settings (s), announcer (a), loadedIndex (defaultIndex())
 {
     startTimer (pendingPollMs);
 }
@@ -68,12 +68,13 @@ void HostPrograms::noteLoaded (int index)
 
     // Hosts that show values only as they are told of them (LV2) hear every one again, also those the
     // preset left as they were.
-    processor.parameterAnnouncer.request();
+    announcer.request();
 
     // A program the host chose is already the one it shows; telling it again from inside its own
     // call would read to some hosts as a user's edit.
     if (!loadingForHost)
-        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+        settings.parameters.processor.updateHostDisplay (
+            juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
 void HostPrograms::timerCallback()
@@ -85,9 +86,15 @@ void HostPrograms::timerCallback()
 
 void HostPrograms::load (int index)
 {
-    // A preset bar without a user preset folder: the factory preset is found by name and applied as
-    // the combo applies it, and nothing touches the disk.
+    // Found by name and applied as the preset list applies it; nothing touches the disk.
     const juce::ScopedValueSetter<bool> fromHost (loadingForHost, true);
-    PresetBarState loader (processor, juce::File());
-    loader.loadPresetByName (name (index));
+    const auto wanted = name (index);
+    const auto& presets = getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == wanted)
+        {
+            applyPresetValues (settings, presets[i].values);
+            noteLoaded ((int)i);
+            return;
+        }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Core/LiveSettings.h"
+#include "Core/ParameterAnnouncer.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-
-class KestrovaAudioProcessor;
 
 // The factory presets as the processor's programs, in the order of the editor's preset combo, so
 // that hosts list them in their own preset menus (the VST3 program list, the LV2 bundle's presets).
@@ -16,7 +17,9 @@ class KestrovaAudioProcessor;
 class HostPrograms : private juce::Timer
 {
 public:
-    explicit HostPrograms (KestrovaAudioProcessor& processor);
+    // The host hears of program changes through the parameter tree's processor, and its values again
+    // through the announcer.
+    HostPrograms (const LiveSettings& settings, ParameterAnnouncer& announcer);
     ~HostPrograms() override;
 
     // 65: one program per factory preset.
@@ -32,7 +35,7 @@ public:
     // loaded counts as loaded), or "Default" when none was.
     int current() const noexcept;
 
-    // Loads the factory preset at index through the editor's loading path: at once on the message
+    // Loads the factory preset at index as the editor's preset list loads it: at once on the message
     // thread, shortly after on it otherwise. An index out of range is ignored.
     void select (int index);
 
@@ -48,7 +51,8 @@ private:
     void timerCallback() override;
     void load (int index);
 
-    KestrovaAudioProcessor& processor;
+    const LiveSettings settings;
+    ParameterAnnouncer& announcer;
     std::atomic<int> loadedIndex;
     std::atomic<int> pendingIndex{ -1 };
     std::atomic<juce::uint32> loads{ 0 };

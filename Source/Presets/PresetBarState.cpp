@@ -1,8 +1,8 @@
 #include "Presets/PresetBarState.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/TapValueIds.h"
 #include "Presets/FactoryPresets.h"
+#include "Presets/PresetApply.h"
 #include "Presets/PresetFile.h"
 
 #include <cmath>
@@ -18,11 +18,6 @@ bool differ (float a, float b)
     return !(std::abs (a - b) <= compareTolerance);
 }
 
-bool isTapId (const juce::String& id)
-{
-    return id.startsWith ("tap");
-}
-
 // The preset's file: its name made legal as a file name, + ".xml". An existing file is never
 // replaced, since it may hold another template (two names can make the same file name, and another
 // window may have saved one since this list was read): " (2)", " (3)", ... is added instead.
@@ -36,8 +31,9 @@ juce::File unusedFileFor (const juce::File& folder, const juce::String& presetNa
 }
 } // namespace
 
-PresetBarState::PresetBarState (KestrovaAudioProcessor& p, juce::File folder) :
-    processor (p), userPresetFolder (std::move (folder)), seenProgramLoads (p.hostPrograms.loadCount())
+PresetBarState::PresetBarState (const LiveSettings& s, HostPrograms& programs, juce::File folder) :
+    settings (s), hostPrograms (programs), userPresetFolder (std::move (folder)),
+    seenProgramLoads (programs.loadCount())
 {
 }
 
@@ -89,13 +85,7 @@ const Preset* PresetBarState::findUserPreset (const juce::String& name) const
 
 void PresetBarState::applyValues (const std::vector<PresetValue>& values)
 {
-    for (const auto& v : values)
-    {
-        if (isTapId (v.id))
-            processor.setTapValue (v.id, v.value);
-        else if (auto* parameter = processor.parameters.getParameter (v.id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (v.value));
-    }
+    applyPresetValues (settings, values);
 }
 
 std::vector<PresetValue> PresetBarState::captureCurrentValues() const
@@ -139,19 +129,19 @@ void PresetBarState::loadPresetByName (const juce::String& name)
     // A factory preset is also the host's current program.
     if (factoryIndex >= 0)
     {
-        processor.hostPrograms.noteLoaded (factoryIndex);
-        seenProgramLoads = processor.hostPrograms.loadCount();
+        hostPrograms.noteLoaded (factoryIndex);
+        seenProgramLoads = hostPrograms.loadCount();
     }
 }
 
 void PresetBarState::followHostPrograms()
 {
-    const auto loads = processor.hostPrograms.loadCount();
+    const auto loads = hostPrograms.loadCount();
     if (loads == seenProgramLoads)
         return;
 
     seenProgramLoads = loads;
-    const auto index = processor.hostPrograms.current();
+    const auto index = hostPrograms.current();
     const auto& presets = getFactoryPresets();
     if (juce::isPositiveAndBelow (index, (int)presets.size()))
         select (presets[(size_t)index].name, presets[(size_t)index].values);
@@ -209,7 +199,7 @@ PresetBarState::SaveResult PresetBarState::saveUserPreset (const juce::String& r
 
 float PresetBarState::normaliseForCompare (const juce::String& id, float value) const
 {
-    if (isTapId (id))
+    if (isTapValueId (id))
     {
         if (id.endsWith ("TimeMs"))
             return value / 1500.0f;
@@ -218,7 +208,7 @@ float PresetBarState::normaliseForCompare (const juce::String& id, float value) 
         return value;
     }
 
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = settings.parameters.getParameter (id))
         return parameter->convertTo0to1 (value);
 
     return value;
@@ -226,18 +216,18 @@ float PresetBarState::normaliseForCompare (const juce::String& id, float value) 
 
 bool PresetBarState::readCurrentValue (const juce::String& id, float& value) const
 {
-    if (isTapId (id))
+    if (isTapValueId (id))
     {
         int slot = 0;
         TapValueIds::Field field{};
         if (!TapValueIds::resolve (id, slot, field))
             return false;
 
-        value = processor.getTapValue (id);
+        value = settings.taps.getTapValue (id);
         return true;
     }
 
-    if (auto* raw = processor.parameters.getRawParameterValue (id))
+    if (auto* raw = settings.parameters.getRawParameterValue (id))
     {
         value = raw->load();
         return true;

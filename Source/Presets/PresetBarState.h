@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Core/LiveSettings.h"
+#include "Presets/HostPrograms.h"
 #include "Presets/Preset.h"
 
 #include <juce_core/juce_core.h>
 
 #include <vector>
-
-class KestrovaAudioProcessor;
 
 // The preset library behind the editor's preset bar: lists the user presets ("templates") found in
 // the user preset folder, loads factory and user presets by name, saves the current settings as a
@@ -28,10 +28,12 @@ public:
         bool fileWritten = false;
     };
 
-    // userPresetFolder is where templates are read and written; it is created when first needed.
-    // An empty File means there is no such folder: nothing is listed and nothing is written.
-    explicit PresetBarState (KestrovaAudioProcessor& processor,
-                             juce::File userPresetFolder = getDefaultUserPresetFolder());
+    // settings are what presets load and are compared with; programs learns of every factory preset
+    // loaded, and tells of those the host loaded. userPresetFolder is where templates are read and
+    // written; it is created when first needed. An empty File means there is no such folder:
+    // nothing is listed and nothing is written.
+    PresetBarState (const LiveSettings& settings, HostPrograms& programs,
+                    juce::File userPresetFolder = getDefaultUserPresetFolder());
 
     // "Kestrova/Presets" in the per-user application-data folder (~/.config on Linux), or an empty
     // File when that folder cannot be determined.
@@ -48,7 +50,7 @@ public:
     // The first user preset with exactly that name, or nullptr.
     const Preset* findUserPreset (const juce::String& name) const;
 
-    // Writes the values into the processor: tap values as given, parameters snapped to their step
+    // Writes the values into the settings: tap values as given, parameters snapped to their step
     // and limited to their range (the host is told of each change). Unknown IDs are ignored and
     // anything not in the list is left as it is.
     void applyValues (const std::vector<PresetValue>& values);
@@ -97,7 +99,8 @@ private:
     juce::String chooseUnusedName (const juce::String& requestedName) const;
     void select (const juce::String& name, const std::vector<PresetValue>& values);
 
-    KestrovaAudioProcessor& processor;
+    const LiveSettings settings;
+    HostPrograms& hostPrograms;
     const juce::File userPresetFolder;
     juce::uint32 seenProgramLoads = 0;
 

@@ -2,8 +2,8 @@
 #include "Controls/FilterTypeSelector.h"
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/Palette.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,19 @@ const juce::StringArray filterNames{ "Low Pass", "High Pass", "Band Pass", "Notc
 
 int filterIndex (KestrovaAudioProcessor& processor)
 {
-    return juce::roundToInt (processor.parameters.getRawParameterValue (ParamIDs::filterType)->load());
+    return juce::roundToInt (processor.getValueTreeState().getRawParameterValue (ParamIDs::filterType)->load());
 }
 
 void setFilter (KestrovaAudioProcessor& processor, int index)
 {
-    auto* parameter = processor.parameters.getParameter (ParamIDs::filterType);
+    auto* parameter = processor.getValueTreeState().getParameter (ParamIDs::filterType);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
 }
 
 struct FilterSelectorTest : ::testing::Test
 {
     KestrovaAudioProcessor processor;
-    FilterTypeSelector selector{ processor.parameters, ParamIDs::filterType, filterNames };
+    FilterTypeSelector selector{ processor.getValueTreeState(), ParamIDs::filterType, filterNames };
 
     FilterSelectorTest() { selector.setBounds (0, 0, 200, 42); }
 };
@@ -94,11 +94,11 @@ TEST_F (FilterSelectorTest, FollowsTheParameterAndStepsByKeyboard)
 TEST (FilterSelector, OneChoiceSpansTheWidthAndNoChoiceIgnoresClicks)
 {
     KestrovaAudioProcessor processor;
-    FilterTypeSelector single (processor.parameters, ParamIDs::filterType, { "Only" });
+    FilterTypeSelector single (processor.getValueTreeState(), ParamIDs::filterType, { "Only" });
     single.setBounds (0, 0, 200, 42);
     EXPECT_EQ (single.getSlotBounds (0), juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 42.0f));
 
-    FilterTypeSelector empty (processor.parameters, ParamIDs::filterType, {});
+    FilterTypeSelector empty (processor.getValueTreeState(), ParamIDs::filterType, {});
     empty.setBounds (0, 0, 200, 42);
     setFilter (processor, 2);
     empty.mouseDown (mouseAt (empty, 10.0f, 10.0f));

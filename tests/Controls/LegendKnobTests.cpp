@@ -2,8 +2,8 @@
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/LegendKnob.h"
 #include "Controls/Palette.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,19 @@ namespace
 juce::StringArray divisionNames (KestrovaAudioProcessor& processor)
 {
     auto* choice =
-        dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (ParamIDs::noteDivision));
+        dynamic_cast<juce::AudioParameterChoice*> (processor.getValueTreeState().getParameter (ParamIDs::noteDivision));
     return choice != nullptr ? choice->choices : juce::StringArray();
 }
 
 void setDivision (KestrovaAudioProcessor& processor, int index)
 {
-    auto* parameter = processor.parameters.getParameter (ParamIDs::noteDivision);
+    auto* parameter = processor.getValueTreeState().getParameter (ParamIDs::noteDivision);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
 }
 
 int divisionIndex (KestrovaAudioProcessor& processor)
 {
-    return juce::roundToInt (processor.parameters.getRawParameterValue (ParamIDs::noteDivision)->load());
+    return juce::roundToInt (processor.getValueTreeState().getRawParameterValue (ParamIDs::noteDivision)->load());
 }
 
 // Centre of legend box i of n on the 288-degree sweep, relative to the component's centre.
@@ -63,7 +63,7 @@ TEST (LegendKnob, SelectedStepRoundsAndLimits)
 TEST (LegendKnob, FollowsTheParameterAndTurnsItByKeyboard)
 {
     KestrovaAudioProcessor processor;
-    LegendKnob knob (processor.parameters, ParamIDs::noteDivision, divisionNames (processor));
+    LegendKnob knob (processor.getValueTreeState(), ParamIDs::noteDivision, divisionNames (processor));
     knob.setBounds (0, 0, 172, 150);
 
     EXPECT_EQ (knob.getSelectedStep(), 4); // "1/8", the default
@@ -90,7 +90,7 @@ TEST (LegendKnob, FollowsTheParameterAndTurnsItByKeyboard)
 TEST (LegendKnob, KnobSitsCentredInTheComponent)
 {
     KestrovaAudioProcessor processor;
-    LegendKnob knob (processor.parameters, ParamIDs::noteDivision, divisionNames (processor));
+    LegendKnob knob (processor.getValueTreeState(), ParamIDs::noteDivision, divisionNames (processor));
     knob.setBounds (0, 0, 173, 150); // odd width: the slider sits half a pixel left of the painted centre
     EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (51, 40, 70, 70));
 }
@@ -100,7 +100,7 @@ TEST (LegendKnob, SnapshotHighlightsTheSelectedLegendInAccent)
     KestrovaAudioProcessor processor;
     KestrovaLookAndFeel lookAndFeel;
     const auto names = divisionNames (processor);
-    LegendKnob knob (processor.parameters, ParamIDs::noteDivision, names);
+    LegendKnob knob (processor.getValueTreeState(), ParamIDs::noteDivision, names);
     knob.setLookAndFeel (&lookAndFeel);
     knob.setBounds (0, 0, 172, 150);
     setDivision (processor, 2);

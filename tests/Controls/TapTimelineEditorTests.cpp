@@ -2,9 +2,9 @@
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/Palette.h"
 #include "Controls/TapTimelineEditor.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ struct TapTimelineTest : ::testing::Test
 {
     KestrovaAudioProcessor processor;
     KestrovaLookAndFeel lookAndFeel;
-    RecordingTimeline timeline{ processor };
+    RecordingTimeline timeline{ processor.getLiveSettings(), processor.getMeters() };
     double clockMs = 0.0;
 
     TapTimelineTest()
@@ -47,7 +47,7 @@ struct TapTimelineTest : ::testing::Test
 
     void setSyncLock (bool on)
     {
-        processor.parameters.getParameter (ParamIDs::multiTapSync)->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        processor.getValueTreeState().getParameter (ParamIDs::multiTapSync)->setValueNotifyingHost (on ? 1.0f : 0.0f);
     }
 
     void setTap (int index, bool enabled, float timeMs, float level, float pan)
@@ -90,11 +90,11 @@ struct TapTimelineTest : ::testing::Test
     // Lines the animation clock up with the editor's without moving anything.
     void startClock()
     {
-        const auto wet = processor.wetMeter.load();
-        processor.wetMeter = 0.0f;
+        const auto wet = processor.getMeters().wetMeter.load();
+        processor.getMeters().wetMeter = 0.0f;
         clockMs = juce::Time::getMillisecondCounterHiRes() + 1000.0;
         timeline.advanceAnimation (clockMs);
-        processor.wetMeter = wet;
+        processor.getMeters().wetMeter = wet;
     }
 
     void tick (double ms)
@@ -199,13 +199,13 @@ TEST_F (TapTimelineTest, SnapTimeFollowsSyncLockAndTheMainDelay)
     {
         SCOPED_TRACE (juce::String (c.timeMs) + " on a grid of " + juce::String (c.delayMs));
         setSyncLock (c.syncLock);
-        processor.currentDelayMs = c.delayMs;
+        processor.getMeters().currentDelayMs = c.delayMs;
         EXPECT_FLOAT_EQ (timeline.snapTime (c.timeMs), c.expected);
     }
 
     // Clicks and drags snap too.
     setSyncLock (true);
-    processor.currentDelayMs = 375.0f;
+    processor.getMeters().currentDelayMs = 375.0f;
     press (pointFor (1000.0f, 0.5f));
     EXPECT_FLOAT_EQ (processorTap (7).timeMs, 1125.0f);
     drag (pointFor (180.0f, 0.5f));
@@ -278,7 +278,7 @@ TEST_F (TapTimelineTest, DiceRollsAValidPatternFromItsGenerator)
     for (const bool syncLock : { false, true })
     {
         setSyncLock (syncLock);
-        processor.currentDelayMs = 375.0f;
+        processor.getMeters().currentDelayMs = 375.0f;
         for (juce::int64 seed = 1; seed <= 40; ++seed)
         {
             SCOPED_TRACE ("seed " + juce::String (seed) + (syncLock ? " sync" : ""));
@@ -391,21 +391,21 @@ TEST_F (TapTimelineTest, PlayheadCrossingsFlashTaps)
         { "beyond the period", 250.0, 50.0, 1200.0f, false },
     };
 
-    processor.currentDelayMs = 500.0f;
+    processor.getMeters().currentDelayMs = 500.0f;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         disableAllTaps();
-        processor.wetMeter = 1.0f;
+        processor.getMeters().wetMeter = 1.0f;
         startClock();
         runPlayhead (c.startMs - timeline.getPlayheadMs() + (timeline.getPlayheadMs() > c.startMs ? 500.0 : 0.0));
         ASSERT_NEAR (timeline.getPlayheadMs(), c.startMs, 1.0e-6);
         for (int quiet = 0; quiet < 10; ++quiet) // let earlier flashes die out without moving
         {
-            processor.wetMeter = 0.0f;
+            processor.getMeters().wetMeter = 0.0f;
             tick (33.0);
         }
-        processor.wetMeter = 1.0f;
+        processor.getMeters().wetMeter = 1.0f;
 
         setTap (0, true, c.tapMs, 0.5f, 0.0f);
         ASSERT_EQ (timeline.getFlashPhase (0), 1.0f);
@@ -418,15 +418,15 @@ TEST_F (TapTimelineTest, SilentEchoHoldsThePlayheadAndMetersFlash)
 {
     disableAllTaps();
     setTap (0, true, 1200.0f, 0.5f, 0.0f);
-    processor.currentDelayMs = 500.0f;
-    processor.wetMeter = 0.002f;
+    processor.getMeters().currentDelayMs = 500.0f;
+    processor.getMeters().wetMeter = 0.002f;
     startClock();
     tick (33.0);
     EXPECT_EQ (timeline.getPlayheadMs(), 0.0);
     EXPECT_EQ (timeline.getFlashPhase (0), 1.0f);
 
     // A tap beyond the period flashes when its output rises above 0.05, not again while it stays.
-    processor.tapMeters[0] = 0.2f;
+    processor.getMeters().tapMeters[0] = 0.2f;
     tick (33.0);
     EXPECT_EQ (timeline.getFlashPhase (0), 0.0f);
     tick (36.0);
@@ -439,15 +439,15 @@ TEST_F (TapTimelineTest, SilentEchoHoldsThePlayheadAndMetersFlash)
 
 TEST_F (TapTimelineTest, StallAdvancesThePlayheadBy100MsAtMost)
 {
-    processor.currentDelayMs = 1000.0f;
-    processor.wetMeter = 1.0f;
+    processor.getMeters().currentDelayMs = 1000.0f;
+    processor.getMeters().wetMeter = 1.0f;
     startClock();
     tick (5000.0);
     EXPECT_DOUBLE_EQ (timeline.getPlayheadMs(), 100.0);
     tick (-20.0); // a clock that went back moves nothing
     EXPECT_DOUBLE_EQ (timeline.getPlayheadMs(), 100.0);
 
-    processor.currentDelayMs = 5.0f; // the period is never shorter than 20 ms
+    processor.getMeters().currentDelayMs = 5.0f; // the period is never shorter than 20 ms
     tick (30.0);
     EXPECT_DOUBLE_EQ (timeline.getPlayheadMs(), std::fmod (130.0, 20.0));
 }
@@ -469,9 +469,9 @@ TEST_F (TapTimelineTest, SnapshotShowsPanColoursHalosAndTheHint)
     setTap (0, true, 300.0f, 0.8f, -1.0f);
     setTap (1, true, 900.0f, 0.6f, 1.0f);
     setTap (2, true, 1200.0f, 0.3f, 0.0f);
-    processor.tapMeters[2] = 0.7f; // halo
-    processor.currentDelayMs = 1500.0f;
-    processor.wetMeter = 0.5f;
+    processor.getMeters().tapMeters[2] = 0.7f; // halo
+    processor.getMeters().currentDelayMs = 1500.0f;
+    processor.getMeters().wetMeter = 0.5f;
     startClock();
     runPlayhead (500.0);
 
@@ -493,8 +493,8 @@ TEST_F (TapTimelineTest, SnapshotShowsPanColoursHalosAndTheHint)
 
 TEST_F (TapTimelineTest, RepaintsOnlyWhenSomethingVisibleChanged)
 {
-    processor.currentDelayMs = 500.0f;
-    processor.wetMeter = 0.0f;
+    processor.getMeters().currentDelayMs = 500.0f;
+    processor.getMeters().wetMeter = 0.0f;
     startClock();
     auto& repaints = RepaintCounter::attachTo (timeline);
 
@@ -502,7 +502,7 @@ TEST_F (TapTimelineTest, RepaintsOnlyWhenSomethingVisibleChanged)
     timeline.refreshFromProcessor();
     EXPECT_EQ (repaints.requests, 0);
 
-    processor.tapMeters[7] = 0.001f; // below the halo: invisible
+    processor.getMeters().tapMeters[7] = 0.001f; // below the halo: invisible
     tick (33.0);
     EXPECT_EQ (repaints.requests, 0);
 
@@ -512,15 +512,15 @@ TEST_F (TapTimelineTest, RepaintsOnlyWhenSomethingVisibleChanged)
         std::function<void()> change;
     };
     const Case cases[] = {
-        { "playhead moves", [&] { processor.wetMeter = 0.5f; } },
-        { "halo changes", [&] { processor.tapMeters[0] = 0.02f; } },
-        { "halo goes out", [&] { processor.tapMeters[0] = 0.0f; } },
+        { "playhead moves", [&] { processor.getMeters().wetMeter = 0.5f; } },
+        { "halo changes", [&] { processor.getMeters().tapMeters[0] = 0.02f; } },
+        { "halo goes out", [&] { processor.getMeters().tapMeters[0] = 0.0f; } },
         { "tap changed elsewhere", [&] { processor.setTapValue ("tap3Level", 0.9f); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        processor.wetMeter = 0.0f;
+        processor.getMeters().wetMeter = 0.0f;
         for (int i = 0; i < 10; ++i)
             tick (33.0); // settle
         repaints.requests = 0;
@@ -532,7 +532,7 @@ TEST_F (TapTimelineTest, RepaintsOnlyWhenSomethingVisibleChanged)
 
     // With all eight taps on, a click on empty space changes nothing and draws nothing.
     setTap (7, true, 1200.0f, 0.5f, 0.0f);
-    processor.wetMeter = 0.0f;
+    processor.getMeters().wetMeter = 0.0f;
     tick (33.0);
     repaints.requests = 0;
     click (pointFor (50.0f, 0.95f));

@@ -1,7 +1,7 @@
 #include "Core/CompareSlots.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/PluginState.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetBarState.h"
 #include "support/ParameterEdits.h"
 
@@ -13,9 +13,9 @@ namespace
 {
 using Slot = CompareSlots::Slot;
 
-SettingsSnapshot settingsOf (const KestrovaAudioProcessor& processor)
+SettingsSnapshot settingsOf (KestrovaAudioProcessor& processor)
 {
-    return SettingsSnapshot::capture (processor);
+    return SettingsSnapshot::capture (processor.getLiveSettings());
 }
 
 // Settings far from the defaults: every kind of parameter and several tap fields.
@@ -54,50 +54,51 @@ juce::File fixture (const char* name)
 TEST (CompareSlots, SwitchEditAndSwitchBackGiveEachSlotsSettingsExactly)
 {
     KestrovaAudioProcessor processor;
-    PresetBarState library (processor, juce::File());
+    PresetBarState library (processor.getLiveSettings(), processor.getHostPrograms(), juce::File());
     library.loadPresetByName ("Frozen Dub");
 
     // A new instance starts with both slots equal (the defaults), whatever the live settings became.
-    EXPECT_EQ (processor.compareSlots.getActiveSlot(), Slot::a);
-    EXPECT_EQ (processor.compareSlots.getState().inactive, SettingsSnapshot::capture (KestrovaAudioProcessor()));
+    EXPECT_EQ (processor.getCompareSlots().getActiveSlot(), Slot::a);
+    EXPECT_EQ (processor.getCompareSlots().getState().inactive,
+               SettingsSnapshot::capture (KestrovaAudioProcessor().getLiveSettings()));
 
-    processor.compareSlots.copyActiveToOther();
+    processor.getCompareSlots().copyActiveToOther();
     const auto a = settingsOf (processor);
 
-    ASSERT_TRUE (processor.compareSlots.switchTo (Slot::b));
+    ASSERT_TRUE (processor.getCompareSlots().switchTo (Slot::b));
     EXPECT_EQ (settingsOf (processor), a);
     editEverything (processor);
     const auto b = settingsOf (processor);
     ASSERT_NE (b, a);
 
-    EXPECT_FALSE (processor.compareSlots.switchTo (Slot::b));
-    ASSERT_TRUE (processor.compareSlots.switchTo (Slot::a));
+    EXPECT_FALSE (processor.getCompareSlots().switchTo (Slot::b));
+    ASSERT_TRUE (processor.getCompareSlots().switchTo (Slot::a));
     EXPECT_EQ (settingsOf (processor), a);
-    EXPECT_EQ (processor.compareSlots.getState().inactive, b);
+    EXPECT_EQ (processor.getCompareSlots().getState().inactive, b);
 
-    ASSERT_TRUE (processor.compareSlots.switchTo (Slot::b));
+    ASSERT_TRUE (processor.getCompareSlots().switchTo (Slot::b));
     EXPECT_EQ (settingsOf (processor), b);
-    EXPECT_EQ (processor.compareSlots.getState().inactive, a);
+    EXPECT_EQ (processor.getCompareSlots().getState().inactive, a);
 
     // Copying makes the other slot equal to the active one; switching then changes nothing.
-    processor.compareSlots.copyActiveToOther();
-    ASSERT_TRUE (processor.compareSlots.switchTo (Slot::a));
+    processor.getCompareSlots().copyActiveToOther();
+    ASSERT_TRUE (processor.getCompareSlots().switchTo (Slot::a));
     EXPECT_EQ (settingsOf (processor), b);
-    EXPECT_EQ (processor.compareSlots.getState().inactive, b);
+    EXPECT_EQ (processor.getCompareSlots().getState().inactive, b);
 }
 
 TEST (CompareSlots, HostStateCarriesBothSlotsAndKeepsItsExistingKeys)
 {
     KestrovaAudioProcessor saved;
     editEverything (saved);
-    saved.compareSlots.switchTo (Slot::b); // B holds the defaults, A the edits
+    saved.getCompareSlots().switchTo (Slot::b); // B holds the defaults, A the edits
     setParameter (saved, ParamIDs::drive, 0.9f);
     const auto block = saveState (saved);
 
     KestrovaAudioProcessor restored;
     restored.setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_EQ (settingsOf (restored), settingsOf (saved));
-    EXPECT_EQ (restored.compareSlots.getState(), saved.compareSlots.getState());
+    EXPECT_EQ (restored.getCompareSlots().getState(), saved.getCompareSlots().getState());
 
     // The parameters come first and "TapStates" follows them as before; the slot element is an
     // extra child after them.
@@ -114,7 +115,7 @@ TEST (CompareSlots, HostStateCarriesBothSlotsAndKeepsItsExistingKeys)
     for (auto* param : xml->getChildByName ("TapStates")->getChildIterator())
         older.setTapValue (param->getStringAttribute ("id"), (float)param->getDoubleAttribute ("value"));
     xml->deleteAllChildElementsWithTagName ("TapStates");
-    older.parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    older.getValueTreeState().replaceState (juce::ValueTree::fromXml (*xml));
     EXPECT_EQ (settingsOf (older), settingsOf (saved));
 
     // Saving again writes exactly one element of each.
@@ -131,13 +132,13 @@ TEST (CompareSlots, StateFromThePreviousReleaseLoadsWithBEqualToA)
 
     KestrovaAudioProcessor processor;
     editEverything (processor);
-    processor.compareSlots.switchTo (Slot::b); // slots that differ, to be replaced
+    processor.getCompareSlots().switchTo (Slot::b); // slots that differ, to be replaced
 
     processor.setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_EQ (processor.getTapValue ("tap2Pan"), -0.75f); // what that project held
     EXPECT_EQ (processor.getTapValue ("tap8Enabled"), 1.0f);
-    EXPECT_EQ (processor.compareSlots.getActiveSlot(), Slot::a);
-    EXPECT_EQ (processor.compareSlots.getState().inactive, settingsOf (processor));
+    EXPECT_EQ (processor.getCompareSlots().getActiveSlot(), Slot::a);
+    EXPECT_EQ (processor.getCompareSlots().getState().inactive, settingsOf (processor));
 }
 
 TEST (CompareSlots, ADamagedSlotElementFallsBackToTheActiveSettingsValueByValue)
@@ -186,7 +187,7 @@ TEST (CompareSlots, ADamagedSlotElementFallsBackToTheActiveSettingsValueByValue)
         restored.setStateInformation (block.getData(), (int)block.getSize());
 
         EXPECT_EQ (settingsOf (restored), active);
-        const auto state = restored.compareSlots.getState();
+        const auto state = restored.getCompareSlots().getState();
         EXPECT_EQ (state.active, Slot::a);
         const auto index = SettingsSnapshot::indexOf (c.id);
         for (int i = 0; i < SettingsSnapshot::size; ++i)

@@ -1,6 +1,6 @@
 #include "Core/EditHistory.h"
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace
 struct EditHistoryTest : ::testing::Test
 {
     KestrovaAudioProcessor processor;
-    EditHistory& history = processor.editHistory;
+    EditHistory& history = processor.getEditHistory();
 
-    SettingsSnapshot settings() const { return SettingsSnapshot::capture (processor); }
+    SettingsSnapshot settings() { return SettingsSnapshot::capture (processor.getLiveSettings()); }
 
     // As a control of the editor sets a parameter: inside a gesture, so it is a step.
     void userSets (const char* id, float plainValue)
@@ -25,11 +25,11 @@ struct EditHistoryTest : ::testing::Test
     // As host automation does: no gesture, no step.
     void hostSets (const char* id, float plainValue)
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.getValueTreeState().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    float value (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
+    float value (const char* id) const { return processor.getValueTreeState().getRawParameterValue (id)->load(); }
 };
 } // namespace
 
@@ -108,9 +108,9 @@ TEST_F (EditHistoryTest, KeepsMoreThanAHundredStepsAndWalksThemBackAndForthExact
 TEST_F (EditHistoryTest, AHostStateRestoreIsNotRecordedAndClearsTheHistory)
 {
     KestrovaAudioProcessor other;
-    auto* parameter = other.parameters.getParameter (ParamIDs::feedback);
+    auto* parameter = other.getValueTreeState().getParameter (ParamIDs::feedback);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (1.1f));
-    const auto savedFeedback = other.parameters.getRawParameterValue (ParamIDs::feedback)->load();
+    const auto savedFeedback = other.getValueTreeState().getRawParameterValue (ParamIDs::feedback)->load();
     juce::MemoryBlock block;
     other.getStateInformation (block);
 

@@ -2,8 +2,8 @@
 // program writes and for the spellings hand-made or damaged files hold; where that reader cut digits
 // off or judged a number by its exponent alone, the digits now mean what they say.
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideNumber.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -151,12 +151,12 @@ TEST (OutsideNumber, OverlongExponentsInAStateBlockReadAsInfinityOrZero)
     setValueText ("drive", "5e-99999999999");
     setValueText ("tap2Level", "1e-99999999999");
 
-    const auto feedbackBefore = processor.parameters.getRawParameterValue ("feedback")->load();
+    const auto feedbackBefore = processor.getValueTreeState().getRawParameterValue ("feedback")->load();
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*document, block);
     processor.setStateInformation (block.getData(), (int)block.getSize());
 
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("feedback")->load(), feedbackBefore);
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("drive")->load(), 0.0f);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("feedback")->load(), feedbackBefore);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("drive")->load(), 0.0f);
     EXPECT_EQ (processor.getTapValue ("tap2Level"), 0.0f);
 }

@@ -3,9 +3,9 @@
 // the documents the program writes read as the same tree the framework's parser makes of them. Some
 // of the hostile cases below were found by fuzzing the state block and the preset file.
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideXml.h"
 #include "Core/PluginState.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "support/ParserExercises.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +157,9 @@ TEST (OutsideXml, AStateBlockThatIsNotValidUtf8ChangesNothing)
     const auto broken = envelope (invalidUtf8, sizeof (invalidUtf8) - 1);
     EXPECT_EQ (PluginState::readDocument (broken.getData(), (int)broken.getSize()), nullptr);
 
-    const auto before = processor.parameters.getRawParameterValue ("feedback")->load();
+    const auto before = processor.getValueTreeState().getRawParameterValue ("feedback")->load();
     processor.setStateInformation (broken.getData(), (int)broken.getSize());
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("feedback")->load(), before);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("feedback")->load(), before);
 }
 
 TEST (OutsideXml, DecodesFileBytesAsTheFrameworkDoesWithoutReadingPastThem)

@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/ParameterReader.h"
 #include "support/ParameterEdits.h"
@@ -12,7 +12,7 @@
 TEST (ParameterReader, TellsOfEveryChangeAndOfNothingElse)
 {
     KestrovaAudioProcessor p;
-    ParameterReader reader (p.parameters);
+    ParameterReader reader (p.getValueTreeState());
     EXPECT_TRUE (reader.changedSinceLastCheck()) << "the first check reads the values";
     EXPECT_FALSE (reader.changedSinceLastCheck());
 
@@ -45,5 +45,5 @@ TEST (ParameterReader, TellsOfEveryChangeAndOfNothingElse)
         EXPECT_EQ (reader.changedSinceLastCheck(), c.heard) << c.what;
         EXPECT_FALSE (reader.changedSinceLastCheck()) << c.what << ": told once";
     }
-    EXPECT_FLOAT_EQ (reader.read().dryWet, p.parameters.getRawParameterValue (ParamIDs::dryWet)->load());
+    EXPECT_FLOAT_EQ (reader.read().dryWet, p.getValueTreeState().getRawParameterValue (ParamIDs::dryWet)->load());
 }

@@ -1,5 +1,5 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace
 {
 juce::RangedAudioParameter& param (KestrovaAudioProcessor& processor, const char* id)
 {
-    auto* p = processor.parameters.getParameter (id);
+    auto* p = processor.getValueTreeState().getParameter (id);
     EXPECT_NE (p, nullptr) << id;
     return *p;
 }
@@ -63,7 +63,7 @@ TEST (Parameters, DefaultsNamesAndLabels)
         EXPECT_EQ (p.getName (100), juce::String (c.name));
         EXPECT_EQ (p.getLabel(), juce::String (c.label));
         EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), c.defaultPlain);
-        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), c.defaultPlain);
+        EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (c.id)->load(), c.defaultPlain);
     }
 }
 
@@ -134,7 +134,7 @@ TEST (Parameters, ChoiceListsAndSwitches)
     auto& reverbMode = param (processor, ParamIDs::reverbMode);
     EXPECT_EQ (reverbMode.getNumSteps(), 2);
     reverbMode.setValueNotifyingHost (reverbMode.convertTo0to1 (1.0f));
-    EXPECT_GT (processor.parameters.getRawParameterValue (ParamIDs::reverbMode)->load(), 0.5f);
+    EXPECT_GT (processor.getValueTreeState().getRawParameterValue (ParamIDs::reverbMode)->load(), 0.5f);
 }
 
 TEST (Parameters, FeedbackTexts)

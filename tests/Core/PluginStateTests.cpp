@@ -1,6 +1,6 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ std::vector<float> snapshot (KestrovaAudioProcessor& processor)
 {
     std::vector<float> values;
     for (auto* id : ParamIDs::all)
-        values.push_back (processor.parameters.getRawParameterValue (id)->load());
+        values.push_back (processor.getValueTreeState().getRawParameterValue (id)->load());
     for (const auto& id : TapValueIds::all())
         values.push_back (processor.getTapValue (id));
     return values;
@@ -49,7 +49,7 @@ std::vector<float> snapshot (KestrovaAudioProcessor& processor)
 
 void setParam (KestrovaAudioProcessor& processor, const char* id, float plain)
 {
-    auto* p = processor.parameters.getParameter (id);
+    auto* p = processor.getValueTreeState().getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 } // namespace
@@ -204,7 +204,7 @@ TEST (PluginState, TapsRestoreBeforeParametersAndPartialDocuments)
         processor.setStateInformation (block.getData(), (int)block.getSize());
         EXPECT_EQ (processor.getTapValue ("tap3Enabled"), c.tap3Enabled);
         EXPECT_EQ (processor.getTapValue ("tap3TimeMs"), c.tap3TimeMs);
-        const float feedback = processor.parameters.getRawParameterValue (ParamIDs::feedback)->load();
+        const float feedback = processor.getValueTreeState().getRawParameterValue (ParamIDs::feedback)->load();
         EXPECT_TRUE (std::isfinite (feedback));
         EXPECT_NEAR (feedback, c.feedback, 1e-6f);
     }

@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST (Processor, Identity)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    EXPECT_FLOAT_EQ (processor.currentDelayMs.load(), 500.0f);
+    EXPECT_FLOAT_EQ (processor.getMeters().currentDelayMs.load(), 500.0f);
 }
 
 TEST (Processor, BusLayouts)
@@ -58,7 +58,7 @@ TEST (Processor, TailFollowsTheSettings)
     KestrovaAudioProcessor processor;
     const auto set = [&] (const char* id, float plain)
     {
-        auto* p = processor.parameters.getParameter (id);
+        auto* p = processor.getValueTreeState().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
 

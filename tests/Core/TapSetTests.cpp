@@ -1,5 +1,5 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/TapValueIds.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ TEST (TapSet, EnabledThresholdIsAboveOneHalf)
 {
     KestrovaAudioProcessor processor;
     processor.setTapValue ("tap2Enabled", 0.5f);
-    EXPECT_FALSE (processor.taps[1].enabled.load());
+    EXPECT_FALSE (processor.getTapSet()[1].enabled.load());
     processor.setTapValue ("tap2Enabled", 0.51f);
-    EXPECT_TRUE (processor.taps[1].enabled.load());
+    EXPECT_TRUE (processor.getTapSet()[1].enabled.load());
 }
 
 TEST (TapSet, UnknownIdsAreIgnored)

@@ -1,7 +1,7 @@
 // The engine as the host drives it: through the processor's parameters, tap set and play head.
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Dsp/EngineRig.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "support/ParameterEdits.h"
 
 #include <gtest/gtest.h>
@@ -59,22 +59,22 @@ TEST (ProcessorAudio, TempoFromThePlayHeadSetsTheSyncedEcho)
     setParameter (p, ParamIDs::noteDivision, 5.0f); // 1/8D
     p.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (p.currentDelayMs.load(), 500.0f) << "unchanged until the first block";
+    EXPECT_EQ (p.getMeters().currentDelayMs.load(), 500.0f) << "unchanged until the first block";
 
     tempo.bpm = 90.0;
     const auto out = process (p, makeImpulse (2, 30000, 1000));
-    EXPECT_FLOAT_EQ (p.currentDelayMs.load(), 500.0f);
+    EXPECT_FLOAT_EQ (p.getMeters().currentDelayMs.load(), 500.0f);
     EXPECT_EQ (peakIndex (out, 1), 1000 + 24000);
 
     // Without a tempo report the last one stays; 120 BPM before any.
     tempo.reports = false;
     process (p, makeSilence (2, 512));
-    EXPECT_FLOAT_EQ (p.currentDelayMs.load(), 500.0f);
+    EXPECT_FLOAT_EQ (p.getMeters().currentDelayMs.load(), 500.0f);
 
     KestrovaAudioProcessor fresh;
     fresh.prepareToPlay (44100.0, 512);
     process (fresh, makeSilence (2, 512));
-    EXPECT_FLOAT_EQ (fresh.currentDelayMs.load(), 250.0f) << "1/8 at 120 BPM";
+    EXPECT_FLOAT_EQ (fresh.getMeters().currentDelayMs.load(), 250.0f) << "1/8 at 120 BPM";
 }
 
 TEST (ProcessorAudio, MonoLayoutProcessesOneChannel)
@@ -104,11 +104,11 @@ TEST (ProcessorAudio, PreparingAgainClearsTheAudioAndTheTapMeters)
     KestrovaAudioProcessor p;
     p.prepareToPlay (44100.0, 512);
     process (p, makeNoise (2, 44100, 1.0f, 1));
-    EXPECT_GT (p.tapMeters[0].load(), 0.0f);
+    EXPECT_GT (p.getMeters().tapMeters[0].load(), 0.0f);
 
     p.prepareToPlay (48000.0, 1024);
     p.prepareToPlay (48000.0, 1024);
-    for (const auto& meter : p.tapMeters)
+    for (const auto& meter : p.getMeters().tapMeters)
         EXPECT_EQ (meter.load(), 0.0f);
 
     const auto out = process (p, makeSilence (2, 96000), 1024);
@@ -139,15 +139,15 @@ TEST (ProcessorAudio, ZeroLengthAndOverlongBlocks)
     KestrovaAudioProcessor p;
     p.prepareToPlay (44100.0, 64);
     process (p, makeNoise (2, 20000, 1.0f, 2), 64);
-    const auto meterBefore = p.tapMeters[0].load();
+    const auto meterBefore = p.getMeters().tapMeters[0].load();
 
     // An empty block still reads the parameters, and leaves the meters where they were.
     setParameter (p, ParamIDs::noteDivision, 6.0f);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p.processBlock (empty, midi);
-    EXPECT_EQ (p.tapMeters[0].load(), meterBefore);
-    EXPECT_FLOAT_EQ (p.currentDelayMs.load(), 500.0f);
+    EXPECT_EQ (p.getMeters().tapMeters[0].load(), meterBefore);
+    EXPECT_FLOAT_EQ (p.getMeters().currentDelayMs.load(), 500.0f);
 
     // A block longer than prepared for is processed in full.
     const auto out = process (p, makeNoise (2, 10000, 1.0f, 3), 10000);
@@ -177,7 +177,7 @@ TEST (ProcessorAudio, NonFiniteInputAndParametersDoNotPoisonTheEcho)
     for (const auto* id : { ParamIDs::feedback, ParamIDs::outputGainDb, ParamIDs::delayTimeMs, ParamIDs::toneHz })
     {
         setParameter (p, id, nan);
-        ASSERT_TRUE (std::isnan (p.parameters.getRawParameterValue (id)->load())) << id;
+        ASSERT_TRUE (std::isnan (p.getValueTreeState().getRawParameterValue (id)->load())) << id;
     }
     p.setTapValue ("tap1TimeMs", inf);
     p.setTapValue ("tap2Level", nan);
@@ -185,6 +185,6 @@ TEST (ProcessorAudio, NonFiniteInputAndParametersDoNotPoisonTheEcho)
     out = process (p, makeNoise (2, 88200, 0.5f, 5));
     EXPECT_TRUE (allFinite (out));
     EXPECT_GT (out.getMagnitude (0, 44100, 44100), 0.01f);
-    EXPECT_GE (p.wetMeter.load(), 0.0f);
-    EXPECT_LE (p.wetMeter.load(), 1.0f);
+    EXPECT_GE (p.getMeters().wetMeter.load(), 0.0f);
+    EXPECT_LE (p.getMeters().wetMeter.load(), 1.0f);
 }

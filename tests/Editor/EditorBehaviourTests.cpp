@@ -171,13 +171,13 @@ TEST_F (EditorBehaviourTest, ControlsFollowTheirParametersBothWays)
     EXPECT_NEAR (editor->findKnob (ParamIDs::feedback)->slider.getValue(), 0.9, 1e-6);
 
     editor->findKnob (ParamIDs::dryWet)->slider.setValue (0.8, juce::sendNotificationSync);
-    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParamIDs::dryWet)->load(), 0.8f, 1e-6f);
+    EXPECT_NEAR (processor.getValueTreeState().getRawParameterValue (ParamIDs::dryWet)->load(), 0.8f, 1e-6f);
 
     editor->findCombo (ParamIDs::delayTimeMode)->box.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParamIDs::delayTimeMode)->load(), 2.0f);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::delayTimeMode)->load(), 2.0f);
 
     editor->findToggle (ParamIDs::pingPong)->button.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParamIDs::pingPong)->load(), 1.0f);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::pingPong)->load(), 1.0f);
 
     setParameter (ParamIDs::toneOn, 0.0f);
     EXPECT_FALSE (dynamic_cast<juce::Button*> (editor->getSections()[1].sectionSwitch)->getToggleState());
@@ -241,7 +241,8 @@ TEST_F (EditorBehaviourTest, SyncFadesDelayTimeButNotTheDivisionKnob)
 TEST_F (EditorBehaviourTest, EngineToggleRelaysOutOncePerChangeWhateverChangedIt)
 {
     editor.reset();
-    CountingEditor counting (processor, presetFolder.folder, server.versionUrl(), zoomSettingsFile());
+    CountingEditor counting (processor, processor.getEditorContext(), presetFolder.folder, server.versionUrl(),
+                             zoomSettingsFile());
     auto& engine = counting.findToggle (ParamIDs::reverbMode)->button;
 
     const auto ticks = [&counting]
@@ -255,7 +256,7 @@ TEST_F (EditorBehaviourTest, EngineToggleRelaysOutOncePerChangeWhateverChangedIt
     ASSERT_TRUE (pumpUntil ([&] { return counting.layouts > 0; }));
     ticks();
     EXPECT_EQ (counting.layouts, 1);
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParamIDs::reverbMode)->load(), 1.0f);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::reverbMode)->load(), 1.0f);
     EXPECT_EQ (engine.getButtonText(), "Spring");
 
     // Automation on the message thread, then from another thread (delivered asynchronously).
@@ -303,7 +304,7 @@ TEST_F (EditorBehaviourTest, SaveButtonFollowsWhetherTheSettingsDifferFromThePre
     EXPECT_EQ (editor->getPresetBarState().currentPresetName, "Default");
     EXPECT_FALSE (editor->getSaveButton().isVisible());
 
-    const auto feedback = processor.parameters.getRawParameterValue (ParamIDs::feedback)->load();
+    const auto feedback = processor.getValueTreeState().getRawParameterValue (ParamIDs::feedback)->load();
     setParameter (ParamIDs::feedback, 1.2f);
     editor->timerCallback();
     EXPECT_TRUE (editor->getSaveButton().isVisible());

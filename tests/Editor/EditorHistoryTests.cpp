@@ -28,9 +28,9 @@ struct EditorHistoryTest : ::testing::Test, EditorFixture
 {
     std::unique_ptr<KestrovaAudioProcessorEditor> editor = openEditor();
 
-    Everything everything() const
+    Everything everything()
     {
-        return { SettingsSnapshot::capture (processor), processor.compareSlots.getState() };
+        return { SettingsSnapshot::capture (processor.getLiveSettings()), processor.getCompareSlots().getState() };
     }
 
     TapTimelineEditor& timeline() { return editor->getTapEditor(); }
@@ -146,20 +146,20 @@ TEST_F (EditorHistoryTest, EveryUserActionIsOneStepThatUndoAndRedoPutBackExactly
           [] (EditorHistoryTest& t)
           {
               auto& button = t.editor->getCompareButtons().getSlotButton (Slot::b);
-              t.click (button, [&] { return t.processor.compareSlots.getActiveSlot() == Slot::b; });
+              t.click (button, [&] { return t.processor.getCompareSlots().getActiveSlot() == Slot::b; });
           } },
         { "copy B to A",
           [] (EditorHistoryTest& t)
           {
               auto& button = t.editor->getCompareButtons().getCopyButton (Slot::b);
-              const auto before = t.processor.compareSlots.getState();
-              t.click (button, [&] { return t.processor.compareSlots.getState() != before; });
+              const auto before = t.processor.getCompareSlots().getState();
+              t.click (button, [&] { return t.processor.getCompareSlots().getState() != before; });
           } },
         { "switch back to A",
           [] (EditorHistoryTest& t)
           {
               auto& button = t.editor->getCompareButtons().getSlotButton (Slot::a);
-              t.click (button, [&] { return t.processor.compareSlots.getActiveSlot() == Slot::a; });
+              t.click (button, [&] { return t.processor.getCompareSlots().getActiveSlot() == Slot::a; });
           } },
     };
 
@@ -171,7 +171,7 @@ TEST_F (EditorHistoryTest, EveryUserActionIsOneStepThatUndoAndRedoPutBackExactly
         c.act (*this);
         const auto after = everything();
         ASSERT_NE (after, before) << "the action changed nothing";
-        EXPECT_FALSE (processor.editHistory.isStepOpen());
+        EXPECT_FALSE (processor.getEditHistory().isStepOpen());
 
         ASSERT_TRUE (buttons.undo());
         EXPECT_EQ (everything(), before);
@@ -190,15 +190,15 @@ TEST_F (EditorHistoryTest, HostAutomationIsNeitherRecordedNorUndone)
     EXPECT_FALSE (editor->getHistoryButtons().getUndoButton().isEnabled());
 
     dragKnob (ParamIDs::drive, 12);
-    const auto drive = processor.parameters.getRawParameterValue (ParamIDs::drive)->load();
+    const auto drive = processor.getValueTreeState().getRawParameterValue (ParamIDs::drive)->load();
     ASSERT_NE (drive, 0.2f);
     setParameter (ParamIDs::dryWet, 0.1f);
     setParameter (ParamIDs::drive, drive); // the host writes the same knob again, without a gesture
 
     ASSERT_TRUE (editor->getHistoryButtons().undo());
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParamIDs::drive)->load(), 0.2f);
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParamIDs::dryWet)->load(), 0.1f);
-    EXPECT_FALSE (processor.editHistory.canUndo());
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::drive)->load(), 0.2f);
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::dryWet)->load(), 0.1f);
+    EXPECT_FALSE (processor.getEditHistory().canUndo());
 }
 
 TEST_F (EditorHistoryTest, KeysAndArrowsFollowTheHistoryWhichOutlivesTheWindow)

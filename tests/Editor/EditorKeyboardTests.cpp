@@ -93,9 +93,9 @@ struct EditorKeyboardTest : ::testing::Test, EditorFixture
 
     juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
 
-    float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    float plain (const char* id) { return processor.getValueTreeState().getRawParameterValue (id)->load(); }
 
-    int indexOf (const char* id) { return processor.parameters.getParameter (id)->getParameterIndex(); }
+    int indexOf (const char* id) { return processor.getValueTreeState().getParameter (id)->getParameterIndex(); }
 
     float tap (int number, TapValueIds::Field field)
     {
@@ -224,9 +224,9 @@ TEST_F (EditorKeyboardTest, TabVisitsEveryControlPanelByPanelAndWrapsRound)
 TEST_F (EditorKeyboardTest, KeysSetParametersAsTheHostSeesThemWithOneGesturePerChange)
 {
     using namespace ParamIDs;
-    auto& feedbackParameter = *processor.parameters.getParameter (feedback);
-    auto& toneParameter = *processor.parameters.getParameter (toneHz);
-    auto& outputParameter = *processor.parameters.getParameter (outputGainDb);
+    auto& feedbackParameter = *processor.getValueTreeState().getParameter (feedback);
+    auto& toneParameter = *processor.getValueTreeState().getParameter (toneHz);
+    auto& outputParameter = *processor.getValueTreeState().getParameter (outputGainDb);
 
     // Tab counts from the first control follow the order of the test above.
     struct Case
@@ -248,8 +248,9 @@ TEST_F (EditorKeyboardTest, KeysSetParametersAsTheHostSeesThemWithOneGesturePerC
         { "TONE up, along its skewed travel", tabs (12, { up }), toneHz, along (toneParameter, 2000.0f, 0.01f), 1 },
         { "OUTPUT left", tabs (21, { left }), outputGainDb, along (outputParameter, 0.0f, -0.01f), 1 },
         { "DIVISION right: one choice", tabs (5, { right }), noteDivision,
-          processor.parameters.getParameter (noteDivision)
-                  ->convertFrom0to1 (processor.parameters.getParameter (noteDivision)->getDefaultValue()) +
+          processor.getValueTreeState()
+                  .getParameter (noteDivision)
+                  ->convertFrom0to1 (processor.getValueTreeState().getParameter (noteDivision)->getDefaultValue()) +
               1.0f,
           1 },
         { "SYNC Space", tabs (4, { space }), syncEnabled, 0.0f, 1 },
@@ -268,7 +269,7 @@ TEST_F (EditorKeyboardTest, KeysSetParametersAsTheHostSeesThemWithOneGesturePerC
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 ranged->setValueNotifyingHost (ranged->getDefaultValue());
-        processor.editHistory.clear(); // each case starts with undo and redo greyed
+        processor.getEditHistory().clear(); // each case starts with undo and redo greyed
         editor->timerCallback();
         focusFirst();
         host.clear();

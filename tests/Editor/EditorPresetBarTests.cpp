@@ -305,7 +305,8 @@ TEST_F (SaveDialogTest, ATemplateThatCannotBeWrittenIsReportedNotPassedOffAsSave
     editor.reset();
     const auto blocker = presetFolder.folder.getChildFile ("not-a-folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
-    editor = std::make_unique<KestrovaAudioProcessorEditor> (processor, blocker, server.versionUrl());
+    editor = std::make_unique<KestrovaAudioProcessorEditor> (processor, processor.getEditorContext(), blocker,
+                                                             server.versionUrl());
 
     auto& dialog = openSaveDialog();
     dialog.getTextEditor ("name")->setText ("Unsaved");

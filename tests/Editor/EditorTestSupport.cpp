@@ -111,15 +111,15 @@ EditorFixture::~EditorFixture()
 
 std::unique_ptr<KestrovaAudioProcessorEditor> EditorFixture::openEditor()
 {
-    return std::make_unique<KestrovaAudioProcessorEditor> (processor, presetFolder.folder, server.versionUrl(),
-                                                           zoomSettingsFile());
+    return std::make_unique<KestrovaAudioProcessorEditor> (processor, processor.getEditorContext(), presetFolder.folder,
+                                                           server.versionUrl(), zoomSettingsFile());
 }
 
 std::vector<float> EditorFixture::captureSettings() const
 {
     std::vector<float> values;
     for (const auto* id : ParamIDs::all)
-        values.push_back (processor.parameters.getRawParameterValue (id)->load());
+        values.push_back (processor.getValueTreeState().getRawParameterValue (id)->load());
     for (const auto& id : TapValueIds::all())
         values.push_back (processor.getTapValue (id));
     return values;
@@ -127,7 +127,7 @@ std::vector<float> EditorFixture::captureSettings() const
 
 void EditorFixture::setParameter (const juce::String& id, float plainValue)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getValueTreeState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 

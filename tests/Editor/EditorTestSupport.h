@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
 #include "Presets/PresetTestSupport.h"
 

@@ -98,7 +98,8 @@ TEST (UpdateChecker, EditorShowsTheLinkForANewerVersionAndChecksOncePerWindow)
     for (int window = 1; window <= 2; ++window)
     {
         SCOPED_TRACE (window);
-        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.presetFolder.folder, newer.versionUrl(),
+        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.processor.getEditorContext(),
+                                             fixture.presetFolder.folder, newer.versionUrl(),
                                              fixture.zoomSettingsFile());
         EXPECT_FALSE (editor.getUpdateLink().isVisible());
         EXPECT_TRUE (pumpUntil ([&] { return editor.getUpdateLink().isVisible(); }));
@@ -112,8 +113,8 @@ TEST (UpdateChecker, EditorKeepsTheLinkHiddenWhenNothingNewerIsKnown)
     for (const auto& url : { fixture.server.versionUrl(), refusedVersionUrl() })
     {
         SCOPED_TRACE (url.toString (false));
-        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.presetFolder.folder, url,
-                                             fixture.zoomSettingsFile());
+        KestrovaAudioProcessorEditor editor (fixture.processor, fixture.processor.getEditorContext(),
+                                             fixture.presetFolder.folder, url, fixture.zoomSettingsFile());
         ASSERT_TRUE (pumpUntil ([&] { return !editor.getUpdateChecker().isThreadRunning(); }));
         pumpMessages (30);
         EXPECT_FALSE (editor.getUpdateLink().isVisible());
@@ -125,8 +126,9 @@ TEST (UpdateChecker, ClosingTheWindowDuringASlowAnswerNeitherBlocksNorShowsIt)
     EditorFixture fixture;
     LocalHttpServer slow (R"({"version":"9.0"})", 20000);
 
-    auto editor = std::make_unique<KestrovaAudioProcessorEditor> (fixture.processor, fixture.presetFolder.folder,
-                                                                  slow.versionUrl(), fixture.zoomSettingsFile());
+    auto editor = std::make_unique<KestrovaAudioProcessorEditor> (
+        fixture.processor, fixture.processor.getEditorContext(), fixture.presetFolder.folder, slow.versionUrl(),
+        fixture.zoomSettingsFile());
     ASSERT_TRUE (pumpUntil ([&] { return slow.getRequestCount() == 1; }));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

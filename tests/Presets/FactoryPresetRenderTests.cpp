@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 
@@ -42,7 +42,7 @@ TEST (FactoryPresetRendering, EveryPresetGivesFiniteOutputAtASaneLevel)
     {
         SCOPED_TRACE (preset.name);
         KestrovaAudioProcessor processor;
-        PresetBarState state (processor, {});
+        PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
         state.loadPresetByName (preset.name);
 
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);

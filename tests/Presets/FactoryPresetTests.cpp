@@ -1,6 +1,6 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/TapPatterns.h"
@@ -148,7 +148,7 @@ TEST (FactoryPresets, EveryValueIsALegalSetting)
         for (const auto& v : preset.values)
         {
             SCOPED_TRACE (v.id);
-            if (auto* parameter = processor.parameters.getParameter (v.id))
+            if (auto* parameter = processor.getValueTreeState().getParameter (v.id))
             {
                 const auto& range = parameter->getNormalisableRange();
                 EXPECT_GE (v.value, range.start);
@@ -192,7 +192,7 @@ TEST (FactoryPresets, TapPatternsTakeTheFirstEntryPerTapAndFallBackToPattern9)
 TEST (FactoryPresets, DefaultIsTheStateOfANewProcessor)
 {
     KestrovaAudioProcessor fresh;
-    PresetBarState freshState (fresh, {});
+    PresetBarState freshState (fresh.getLiveSettings(), fresh.getHostPrograms(), {});
     const auto& defaults = factoryPreset ("Default").values;
     const auto current = freshState.captureCurrentValues();
     ASSERT_EQ (current.size(), defaults.size());
@@ -202,13 +202,13 @@ TEST (FactoryPresets, DefaultIsTheStateOfANewProcessor)
 
     // Loaded over another preset, "Default" restores every parameter and tap of a new processor.
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, {});
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
     state.loadPresetByName ("Drovak's Lab");
     state.loadPresetByName ("Default");
 
     for (const char* id : ParamIDs::all)
-        EXPECT_NEAR (processor.parameters.getParameter (id)->getValue(), fresh.parameters.getParameter (id)->getValue(),
-                     1.0e-6f)
+        EXPECT_NEAR (processor.getValueTreeState().getParameter (id)->getValue(),
+                     fresh.getValueTreeState().getParameter (id)->getValue(), 1.0e-6f)
             << id;
     for (const auto& id : TapValueIds::all())
         EXPECT_EQ (processor.getTapValue (id), fresh.getTapValue (id)) << id;

@@ -66,7 +66,7 @@ TEST_F (HostProgramsTest, ProgramChosenOffTheMessageThreadLoadsOnIt)
     // Noted at once, loaded by the message thread.
     EXPECT_EQ (processor.getCurrentProgram(), k);
     ASSERT_TRUE (EditorTestSupport::pumpUntil (
-        [this] { return processor.parameters.getRawParameterValue ("freeze")->load() > 0.5f; }, 2000));
+        [this] { return processor.getValueTreeState().getRawParameterValue ("freeze")->load() > 0.5f; }, 2000));
 
     const auto loaded = captureSettings();
     auto editor = openEditor();

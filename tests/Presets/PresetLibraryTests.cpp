@@ -1,5 +1,5 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 
@@ -13,20 +13,20 @@ namespace
 {
 void setPlain (KestrovaAudioProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getValueTreeState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 float plain (KestrovaAudioProcessor& processor, const char* id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
 }
 } // namespace
 
 TEST (PresetLibrary, LoadingAPartialPresetChangesOnlyWhatItNames)
 {
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, {});
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
     state.userPresets.push_back ({ "Sync Off", { { ParamIDs::syncEnabled, 0.0f } } });
 
     const auto before = state.captureCurrentValues();
@@ -56,7 +56,7 @@ TEST (PresetLibrary, LoadingSnapsAndLimitsParametersButStoresTapsAsGiven)
     };
 
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, {});
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
     Preset preset{ "Out Of Range", {} };
     for (const auto& c : cases)
         preset.values.push_back ({ c.id, c.stored });
@@ -104,7 +104,7 @@ TEST (PresetLibrary, IsModifiedAllowsOnlyTinyDifferences)
     {
         SCOPED_TRACE (c.what);
         KestrovaAudioProcessor processor;
-        PresetBarState state (processor, {});
+        PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
         EXPECT_TRUE (state.isModified()) << "nothing loaded yet";
 
         state.loadPresetByName ("Default");
@@ -123,7 +123,7 @@ TEST (PresetLibrary, MatchCurrentStateFindsTheFirstEqualPreset)
     KestrovaAudioProcessor processor;
 
     {
-        PresetBarState state (processor, {});
+        PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
         state.userPresets.push_back ({ "Copy Of Default", getFactoryPresets()[11].values });
         state.matchCurrentState();
         EXPECT_EQ (state.currentPresetName, "Default") << "factory presets are looked at first";
@@ -131,15 +131,15 @@ TEST (PresetLibrary, MatchCurrentStateFindsTheFirstEqualPreset)
         EXPECT_FALSE (state.isModified());
     }
     {
-        PresetBarState loader (processor, {});
+        PresetBarState loader (processor.getLiveSettings(), processor.getHostPrograms(), {});
         loader.loadPresetByName ("Tape Slap");
-        PresetBarState reopened (processor, {});
+        PresetBarState reopened (processor.getLiveSettings(), processor.getHostPrograms(), {});
         reopened.matchCurrentState();
         EXPECT_EQ (reopened.currentPresetName, "Tape Slap");
     }
     {
         setPlain (processor, ParamIDs::dryWet, 0.777f);
-        PresetBarState state (processor, {});
+        PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
         state.matchCurrentState();
         EXPECT_TRUE (state.currentPresetName.isEmpty());
         EXPECT_FALSE (state.presetLoaded);
@@ -151,7 +151,7 @@ TEST (PresetLibrary, MatchCurrentStateFindsTheFirstEqualPreset)
 TEST (PresetLibrary, MatchCurrentStateComparesOtherLayoutsById)
 {
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, {});
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
     setPlain (processor, ParamIDs::dryWet, 0.777f); // like no factory preset
     const auto current = state.captureCurrentValues();
 
@@ -183,7 +183,7 @@ TEST (PresetLibrary, MatchCurrentStateComparesOtherLayoutsById)
 TEST (PresetLibrary, UnknownNamesLoadNothing)
 {
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, {});
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), {});
     state.loadPresetByName ("Tape Slap");
     const auto before = state.captureCurrentValues();
 

@@ -1,5 +1,5 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetTestSupport.h"
 
@@ -53,7 +53,7 @@ TEST (UserPresetFiles, ListsOnlyReadablePresetFilesDirectlyInTheFolder)
     dir.getChildFile ("sub").getChildFile ("inner.xml").replaceWithText (valid.replace ("NAME", "Nested"));
 
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, dir);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), dir);
     state.refreshUserPresets();
 
     EXPECT_EQ (namesOf (state.userPresets), "Good|Lower");
@@ -63,7 +63,7 @@ TEST (UserPresetFiles, ListsOnlyReadablePresetFilesDirectlyInTheFolder)
     EXPECT_EQ (state.findUserPreset ("Lower")->values[0].value, 0.3f);
 
     TempFolder emptyTemp;
-    PresetBarState empty (processor, emptyTemp.folder);
+    PresetBarState empty (processor.getLiveSettings(), processor.getHostPrograms(), emptyTemp.folder);
     empty.userPresets.push_back ({ "Stale", {} });
     empty.refreshUserPresets();
     EXPECT_TRUE (empty.userPresets.empty());
@@ -88,7 +88,7 @@ TEST (UserPresetFiles, ValuesAreReadLeniently)
                           "</KestrovaPreset>");
 
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, temp.folder);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), temp.folder);
     state.refreshUserPresets();
     ASSERT_EQ (state.userPresets.size(), 1u);
 
@@ -120,7 +120,7 @@ TEST (UserPresetFiles, SavedFileHoldsTheCurrentSettingsAndReadsBackExactly)
     const auto folder = temp.folder.getChildFile ("Kestrova").getChildFile ("Presets"); // not there yet
 
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, folder);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), folder);
     state.refreshUserPresets();
     state.loadPresetByName ("Pump Room");
     processor.setTapValue ("tap5Level", 0.7f);
@@ -155,7 +155,7 @@ TEST (UserPresetFiles, SavedFileHoldsTheCurrentSettingsAndReadsBackExactly)
 
     // A later window reads the template back, bit for bit, and restores the settings with it.
     KestrovaAudioProcessor other;
-    PresetBarState reopened (other, folder);
+    PresetBarState reopened (other.getLiveSettings(), other.getHostPrograms(), folder);
     reopened.refreshUserPresets();
     ASSERT_EQ (reopened.userPresets.size(), 1u);
     const auto& values = reopened.userPresets[0].values;
@@ -191,7 +191,7 @@ TEST (UserPresetFiles, SavedNamesAreUniqueAndFileNamesLegal)
     TempFolder temp;
     const auto folder = temp.folder.getChildFile ("Presets");
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, folder);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), folder);
     ASSERT_TRUE (state.saveUserPreset ("My Template").fileWritten);
     ASSERT_TRUE (state.saveUserPreset ("My Template").fileWritten);
 
@@ -213,15 +213,16 @@ TEST (UserPresetFiles, SavingNeverReplacesAnExistingFile)
 {
     TempFolder temp;
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, temp.folder);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), temp.folder);
     state.saveUserPreset ("Take: 1");
 
-    PresetBarState otherWindow (processor, temp.folder); // its list was read before that save
+    PresetBarState otherWindow (processor.getLiveSettings(), processor.getHostPrograms(),
+                                temp.folder); // its list was read before that save
     const auto result = otherWindow.saveUserPreset ("Take 1");
     EXPECT_TRUE (result.fileWritten);
     state.saveUserPreset ("Take: 1"); // listed here, so saved as "Take: 1 (2)"
 
-    PresetBarState reopened (processor, temp.folder);
+    PresetBarState reopened (processor.getLiveSettings(), processor.getHostPrograms(), temp.folder);
     reopened.refreshUserPresets();
     EXPECT_EQ (namesOf (reopened.userPresets), "Take 1|Take: 1|Take: 1 (2)");
     EXPECT_EQ (fileNamesIn (temp.folder), "Take 1 (2) (2).xml|Take 1 (2).xml|Take 1.xml");
@@ -239,7 +240,7 @@ TEST (UserPresetFiles, WithoutAUsableFolderSavingReportsFailure)
     {
         SCOPED_TRACE (folder.getFullPathName());
         KestrovaAudioProcessor processor;
-        PresetBarState state (processor, folder);
+        PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), folder);
         EXPECT_EQ (state.getUserPresetFolder(), juce::File());
         state.refreshUserPresets();
         EXPECT_TRUE (state.userPresets.empty());
@@ -266,7 +267,7 @@ TEST (UserPresetFiles, ReadOnlyFolderMakesSavingReportFailure)
         GTEST_SKIP() << "this user can write into read-only folders";
 
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, temp.folder);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), temp.folder);
     const auto result = state.saveUserPreset ("My Template");
     EXPECT_FALSE (result.fileWritten);
     EXPECT_EQ (state.currentPresetName, "My Template");
@@ -292,7 +293,7 @@ TEST (UserPresetFiles, StandardFolderIsInTheUsersApplicationData)
     EXPECT_EQ (withoutHome, juce::File()) << "never the file system root's .config";
 
     KestrovaAudioProcessor processor;
-    PresetBarState state (processor, folder);
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), folder);
     EXPECT_FALSE (folder.exists()) << "made only when first asked for";
     EXPECT_EQ (state.getUserPresetFolder(), folder);
     EXPECT_TRUE (folder.isDirectory());

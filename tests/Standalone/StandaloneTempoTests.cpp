@@ -1,5 +1,5 @@
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Standalone/StandaloneTempo.h"
 #include "Standalone/StandaloneTempoBar.h"
 
@@ -9,7 +9,7 @@ namespace
 {
 void setPlain (KestrovaAudioProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getValueTreeState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 } // namespace
@@ -41,7 +41,7 @@ TEST (StandaloneTempo, ReachesTheProcessorsTempoSync)
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    EXPECT_NEAR (processor.currentDelayMs.load(), 666.67f, 0.01f);
+    EXPECT_NEAR (processor.getMeters().currentDelayMs.load(), 666.67f, 0.01f);
 
     // Two taps 400 ms apart: 150 BPM, a quarter note of 400 ms.
     bar.tap (10000.0);
@@ -49,7 +49,7 @@ TEST (StandaloneTempo, ReachesTheProcessorsTempoSync)
     EXPECT_DOUBLE_EQ (tempo.getBpm(), 150.0);
     EXPECT_EQ (bar.bpmField.getText(), "150.0");
     processor.processBlock (buffer, midi);
-    EXPECT_NEAR (processor.currentDelayMs.load(), 400.0f, 0.01f);
+    EXPECT_NEAR (processor.getMeters().currentDelayMs.load(), 400.0f, 0.01f);
 
     processor.setPlayHead (nullptr);
 }

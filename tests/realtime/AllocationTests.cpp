@@ -1,7 +1,7 @@
 // The audio thread must not allocate. Every heap allocation (operator new and the C allocator the
 // framework's buffers use) is counted while the processor runs, with every feature on.
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ namespace
 // Through the parameter, as a host's automation sets it, so that the processor hears of it.
 void set (KestrovaAudioProcessor& p, const char* id, float plainValue)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.getValueTreeState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
@@ -129,7 +129,7 @@ void switchEverythingOn (KestrovaAudioProcessor& p)
     set (p, ParamIDs::feedback, 1.2f);
     set (p, ParamIDs::reverbMode, 1.0f);
     set (p, ParamIDs::springCount, 2.0f);
-    for (auto& tap : p.taps)
+    for (auto& tap : p.getTapSet())
         tap.enabled = true;
 }
 } // namespace
@@ -171,7 +171,7 @@ TEST (RealTime, ProcessBlockNeverAllocates)
         set (p, ParamIDs::freeze, block % 700 > 650 ? 1.0f : 0.0f);
         set (p, ParamIDs::reverbMode, block % 1000 < 500 ? 1.0f : 0.0f);
         set (p, ParamIDs::filterType, (float)(block / 300 % 4));
-        p.taps[(size_t)(block % 8)].timeMs = (float)(block % 1500);
+        p.getTapSet()[(size_t)(block % 8)].timeMs = (float)(block % 1500);
 
         // Shorter blocks than prepared for, and empty ones, must not allocate either.
         const auto length = block % 7 == 0 ? 0 : (block % 5 == 0 ? 100 : 512);
@@ -212,7 +212,7 @@ TEST (RealTime, UndoRedoAndSlotSwitchesOnTheMessageThreadAddNothingToTheAudioThr
     KestrovaAudioProcessor p;
     switchEverythingOn (p);
     p.prepareToPlay (48000.0, 512);
-    auto& history = p.editHistory;
+    auto& history = p.getEditHistory();
 
     std::atomic<bool> stop{ false };
     std::atomic<long> blocks{ 0 };
@@ -243,16 +243,16 @@ TEST (RealTime, UndoRedoAndSlotSwitchesOnTheMessageThreadAddNothingToTheAudioThr
         history.recordStep (
             [&]
             {
-                auto* feedback = p.parameters.getParameter (ParamIDs::feedback);
+                auto* feedback = p.getValueTreeState().getParameter (ParamIDs::feedback);
                 feedback->beginChangeGesture();
                 feedback->setValueNotifyingHost ((float)(round % 10) / 10.0f);
                 feedback->endChangeGesture();
                 p.setTapValue ("tap" + juce::String (1 + round % 8) + "TimeMs", (float)(round * 7 % 1500));
             });
         history.recordStep (
-            [&] { p.compareSlots.switchTo (round % 2 == 0 ? CompareSlots::Slot::b : CompareSlots::Slot::a); });
+            [&] { p.getCompareSlots().switchTo (round % 2 == 0 ? CompareSlots::Slot::b : CompareSlots::Slot::a); });
         if (round % 5 == 0)
-            history.recordStep ([&] { p.compareSlots.copyActiveToOther(); });
+            history.recordStep ([&] { p.getCompareSlots().copyActiveToOther(); });
         history.undo();
         history.undo();
         history.redo();

@@ -1,8 +1,8 @@
 #include "ParserExercises.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/OutsideXml.h"
 #include "Core/PluginState.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetFile.h"
 
@@ -103,7 +103,7 @@ juce::String presetFile (const void* data, size_t size)
             return "a value written and read back changed: " + preset->values[i].id;
 
     auto& processor = shared().fresh();
-    PresetBarState library (processor, juce::File());
+    PresetBarState library (processor.getLiveSettings(), processor.getHostPrograms(), juce::File());
     library.userPresets.push_back (*preset);
     library.loadPresetByName (preset->name);
     library.isModified();

@@ -1,9 +1,9 @@
 #include "EditorPictures.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Editor/EditorZoom.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <initializer_list>
 #include <iterator>
@@ -76,10 +76,11 @@ public:
     openEditor (KestrovaAudioProcessor& processor, std::initializer_list<std::pair<const char*, float>> changes)
     {
         for (const auto& [id, value] : changes)
-            if (auto* parameter = processor.parameters.getParameter (id))
+            if (auto* parameter = processor.getValueTreeState().getParameter (id))
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 
-        return std::make_unique<KestrovaAudioProcessorEditor> (processor, presets, versionEndpoint,
+        return std::make_unique<KestrovaAudioProcessorEditor> (processor, processor.getEditorContext(), presets,
+                                                               versionEndpoint,
                                                                scratch.folder.getChildFile ("Editor.settings"));
     }
 

@@ -1,8 +1,8 @@
 #include "PresetList.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 
 #include <functional>
@@ -58,7 +58,8 @@ class ChoiceNames
 public:
     juce::String of (const char* parameterID, float index) const
     {
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (parameterID)))
+        if (auto* choice =
+                dynamic_cast<juce::AudioParameterChoice*> (processor.getValueTreeState().getParameter (parameterID)))
             if (choice->choices.size() > 0)
                 return choice->choices[juce::jlimit (0, choice->choices.size() - 1, (int)index)];
         return number (index, 0);

@@ -1,6 +1,6 @@
 #include "PresetLookup.h"
 
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetFile.h"
@@ -89,7 +89,8 @@ bool PresetLookup::load (KestrovaAudioProcessor& processor, const juce::String& 
         return false;
 
     // The same path the editor takes, so a render sounds like the preset chosen in the window.
-    PresetBarState state (processor, impl->library.getUserPresetFolder());
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(),
+                          impl->library.getUserPresetFolder());
     state.loadPresetByName (name);
     return true;
 }
@@ -126,7 +127,7 @@ bool loadPresetFile (KestrovaAudioProcessor& processor, const juce::File& file, 
         return false;
     }
 
-    PresetBarState state (processor, juce::File());
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), juce::File());
     state.applyValues (preset->values);
     return true;
 }

@@ -6,10 +6,10 @@
 #include "PresetLookup.h"
 #include "RenderOptions.h"
 
-#include "Core/KestrovaAudioProcessor.h"
 #include "Core/ParameterIDs.h"
 #include "Core/PluginState.h"
 #include "Core/TapValueIds.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -64,7 +64,7 @@ private:
 
 bool setParameterOrTap (KestrovaAudioProcessor& processor, const juce::String& id, float value, juce::String& error)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.getValueTreeState().getParameter (id))
     {
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         return true;
@@ -113,7 +113,7 @@ void listParameters (KestrovaAudioProcessor& processor, std::ostream& out)
 {
     for (auto* id : ParamIDs::hostOrder)
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.getValueTreeState().getParameter (id);
         const auto& range = parameter->getNormalisableRange();
         const auto defaultPlain = range.convertFrom0to1 (parameter->getDefaultValue());
         juce::String line = juce::String (id) + " " + juce::String (range.start) + " " + juce::String (range.end) +

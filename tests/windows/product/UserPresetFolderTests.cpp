@@ -1,4 +1,4 @@
-#include "Core/KestrovaAudioProcessor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetBarState.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST (WindowsUserPresets, SavedTemplateLandsInTheFolderAndIsListedAgain)
 
     KestrovaAudioProcessor processor;
     {
-        PresetBarState state (processor);
+        PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms());
         const auto result = state.saveUserPreset ("Wine Template");
         EXPECT_TRUE (result.fileWritten);
         EXPECT_EQ (result.name, "Wine Template");
@@ -55,7 +55,7 @@ TEST (WindowsUserPresets, SavedTemplateLandsInTheFolderAndIsListedAgain)
 
     EXPECT_TRUE (folder.getChildFile ("Wine Template.xml").existsAsFile());
 
-    PresetBarState nextWindow (processor);
+    PresetBarState nextWindow (processor.getLiveSettings(), processor.getHostPrograms());
     nextWindow.refreshUserPresets();
     EXPECT_NE (nextWindow.findUserPreset ("Wine Template"), nullptr);
 

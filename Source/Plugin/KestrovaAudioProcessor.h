@@ -4,16 +4,22 @@
 
 #include "Core/CompareSlots.h"
 #include "Core/EditHistory.h"
+#include "Core/LiveSettings.h"
 #include "Core/ParameterAnnouncer.h"
 #include "Core/ParameterReader.h"
-#include "Core/TapState.h"
+#include "Core/PublishedMeters.h"
+#include "Core/TapSet.h"
 #include "Dsp/EchoEngine.h"
+#include "Editor/EditorContext.h"
 #include "Presets/HostPrograms.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
 
+// The plug-in as the host sees it, and the one place where its parts meet: it owns the parameter
+// tree, the tap set, the engine, the published meters, the A/B slots, the undo history, the host's
+// programs and the LV2 announcer, hands each part the references it needs, and answers the
+// framework's calls. Nothing below this floor knows this class.
 class KestrovaAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -47,36 +53,45 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // The tap set, read and written by tap value ID ("tap3TimeMs", ...). Values are stored as given;
-    // consumers limit what they read.
-    float getTapValue (const juce::String& id) const;
-    void setTapValue (const juce::String& id, float value);
+    // The tap set, read and written by tap value ID ("tap3TimeMs", ...); see TapSet.
+    float getTapValue (const juce::String& id) const { return taps.getTapValue (id); }
+    void setTapValue (const juce::String& id, float value) { taps.setTapValue (id, value); }
+
+    // The parts, for the editor, the tools and the tests.
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getValueTreeState() const noexcept { return parameters; }
+    TapSet& getTapSet() noexcept { return taps; }
+    const TapSet& getTapSet() const noexcept { return taps; }
+    LiveSettings getLiveSettings() noexcept { return { parameters, taps }; }
+    PublishedMeters& getMeters() noexcept { return meters; }
+    const PublishedMeters& getMeters() const noexcept { return meters; }
+    CompareSlots& getCompareSlots() noexcept { return compareSlots; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
+    HostPrograms& getHostPrograms() noexcept { return hostPrograms; }
+    ParameterAnnouncer& getParameterAnnouncer() noexcept { return parameterAnnouncer; }
+    EditorContext getEditorContext() noexcept;
 
 private:
+    void updateHostBpm() noexcept;
+
+    // The members in the order they are built, and so destroyed in reverse: each is built after,
+    // and destroyed before, everything it holds a reference to.
+
     // Held while the members below are destroyed when the processor dies off the message thread (an
     // LV2 host frees the plug-in from its own thread while the framework's message thread runs the
     // parameter tree's and the announcer's timers): a timer callback in progress would otherwise go
     // on in members already freed. Declared first, so it is released last.
     std::unique_ptr<juce::MessageManagerLock> teardownLock;
 
-public:
     juce::AudioProcessorValueTreeState parameters;
     TapSet taps;
 
-    // Published once per block by the audio thread for the editor; a reader may see the previous
-    // block's value, which only delays the display.
-    std::atomic<float> currentDelayMs{ 500.0f };
-    std::array<std::atomic<float>, numTaps> tapMeters{};
-    std::atomic<float> wetMeter{ 0.0f };
+    // Written once per block by the audio thread, read by the editor.
+    PublishedMeters meters;
 
     // A/B compare and the undo history of the editor's edits (message thread; see their classes).
-    CompareSlots compareSlots{ *this };
-    EditHistory editHistory{ *this, compareSlots };
-
-private:
-    void storeDefaultTaps();
-    void updateHostBpm() noexcept;
-    TapSettingsSet loadTaps() const noexcept;
+    CompareSlots compareSlots{ getLiveSettings() };
+    EditHistory editHistory{ getLiveSettings(), compareSlots };
 
     // The last tempo the host reported; 120 until it reports one. Read by the tail length, which a
     // host may ask for on any thread.
@@ -87,11 +102,9 @@ private:
     ParameterReader parameterReader{ parameters };
     EchoEngine engine;
 
-public:
-    // Declared last, so that their timers stop before anything they use goes away.
+    // Last, so that their timers stop before anything they use goes away.
     ParameterAnnouncer parameterAnnouncer{ *this };
-    HostPrograms hostPrograms{ *this };
+    HostPrograms hostPrograms{ getLiveSettings(), parameterAnnouncer };
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessor)
 };
