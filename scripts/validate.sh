@@ -39,8 +39,11 @@ done
 work="$(mktemp -d -t kestrova-validate.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME/.lv2"
+mkdir -p "$HOME/.lv2" "$HOME/.vst3"
 cp -R "$lv2_dir/Kestrova.lv2" "$HOME/.lv2/"
+# The VST3 is validated from a copy as well, so that a build running meanwhile cannot change it.
+cp -R "$vst3" "$HOME/.vst3/"
+vst3="$HOME/.vst3/Kestrova.vst3"
 
 if [ -n "${KESTROVA_VALIDATE_SEEDS:-}" ]; then
   IFS=',' read -r -a seeds <<< "$KESTROVA_VALIDATE_SEEDS"

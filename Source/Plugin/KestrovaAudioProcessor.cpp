@@ -143,7 +143,10 @@ void KestrovaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes);
+    // A program the host chose off the message thread just before is loaded a little later: after a
+    // restore it would overwrite the restored settings, so the restore, the host's later word, drops it.
+    if (PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes))
+        hostPrograms.dropPendingChoice();
     parameterAnnouncer.request();
 }
 

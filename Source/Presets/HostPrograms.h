@@ -39,6 +39,9 @@ public:
     // thread, shortly after on it otherwise. An index out of range is ignored.
     void select (int index);
 
+    // Forgets a program chosen off the message thread that is still waiting to be loaded (any thread).
+    void dropPendingChoice() noexcept { pendingIndex.store (-1); }
+
     // Told by the preset bar, on the message thread, after it loaded the factory preset at index.
     // The host is told of the new program unless it chose it itself.
     void noteLoaded (int index);

@@ -73,3 +73,20 @@ TEST_F (HostProgramsTest, ProgramChosenOffTheMessageThreadLoadsOnIt)
     editor->getPresetBarState().loadPresetByName ("Frozen Dub");
     EXPECT_EQ (captureSettings(), loaded);
 }
+
+// A host that chose a program from its audio thread and then restores a state wants the state: the
+// program, still waiting for the message thread, must not overwrite the restored settings later.
+TEST_F (HostProgramsTest, StateRestoredAfterAProgramChoiceWins)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto saved = captureSettings();
+
+    std::thread host ([this] { processor.setCurrentProgram (indexOf ("Frozen Dub")); });
+    host.join();
+    processor.setStateInformation (state.getData(), (int)state.getSize());
+
+    EditorTestSupport::pumpUntil ([] { return false; }, 300);
+    EXPECT_EQ (captureSettings(), saved);
+    EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Default"));
+}

@@ -43,7 +43,8 @@ const Preset* findFactoryPreset (const juce::String& name)
 struct PresetLookup::Impl
 {
     explicit Impl (const juce::File& folder) :
-        library (listingProcessor, folder == juce::File() ? PresetBarState::getDefaultUserPresetFolder() : folder)
+        library (listingProcessor.getLiveSettings(), listingProcessor.getHostPrograms(),
+                 folder == juce::File() ? PresetBarState::getDefaultUserPresetFolder() : folder)
     {
         library.refreshUserPresets();
     }
