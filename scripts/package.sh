@@ -89,9 +89,9 @@ chmod 0644 "$doc/copyright" "$doc/changelog.gz" "$pkg/usr/share/man/man1/"*.gz "
 cp "$root/packaging/deb/control" "$deb_work/debian/control"
 (
   cd "$deb_work"
+  mkdir -p debian/kestrova/DEBIAN
   dpkg-shlibdeps -Tdebian/kestrova.substvars "debian/kestrova/usr/bin/kestrova" \
     "debian/kestrova/usr/bin/kestrova-render" $(find debian/kestrova/usr/lib -name '*.so')
-  mkdir -p debian/kestrova/DEBIAN
   dpkg-gencontrol -pkestrova -Pdebian/kestrova -Tdebian/kestrova.substvars
 )
 (cd "$pkg" && find usr -type f -printf '%P\n' | LC_ALL=C sort | sed 's|^|usr/|' | xargs md5sum) \
