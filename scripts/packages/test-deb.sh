@@ -45,7 +45,7 @@ done <"$work/paths.txt" >"$work/existed.txt"
 if "${sudo_cmd[@]}" dpkg -i "$deb"; then pass "dpkg -i"; else fail "dpkg -i"; fi
 
 for path in /usr/lib/vst3/Kestrova.vst3/Contents/x86_64-linux/Kestrova.so \
-  /usr/lib/lv2/Kestrova.lv2/manifest.ttl /usr/lib/lv2/Kestrova.lv2/Kestrova.so \
+  /usr/lib/lv2/Kestrova.lv2/manifest.ttl /usr/lib/lv2/Kestrova.lv2/libKestrova.so \
   /usr/bin/kestrova /usr/bin/kestrova-render /usr/share/applications/kestrova.desktop \
   /usr/share/icons/hicolor/48x48/apps/kestrova.png /usr/share/icons/hicolor/256x256/apps/kestrova.png \
   /usr/share/man/man1/kestrova-render.1.gz /usr/share/man/man1/kestrova.1.gz \
