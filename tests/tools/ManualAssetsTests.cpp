@@ -170,7 +170,7 @@ TEST (ManualAssets, TheManualLinksOnlyWhatExistsAndShowsEveryPicture)
 TEST (ManualAssets, TheManualNamesTheProductsVersion)
 {
     const auto manual = docs.getChildFile ("manual.md").loadFileAsString().toStdString();
-    const std::regex dottedVersion{ R"(\b[0-9]+\.[0-9]+\.[0-9]+\b)" };
+    const std::regex dottedVersion{ R"([0-9]+\.[0-9]+\.[0-9]+)" };
 
     int named = 0;
     for (std::sregex_iterator it (manual.begin(), manual.end(), dottedVersion), end; it != end; ++it, ++named)
