@@ -28,7 +28,9 @@ target_compile_definitions(kestrova_windows_host_tests
         JUCE_REPORT_APP_USAGE=0
         JUCER_ENABLE_GPL_MODE=1
         JUCE_STANDALONE_APPLICATION=1
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        # The version the plug-in should report: the project's own.
+        KESTROVA_EXPECTED_VERSION="${PROJECT_VERSION}")
 add_dependencies(kestrova_windows_host_tests Kestrova_VST3)
 kestrova_set_warnings(kestrova_windows_host_tests)
 

@@ -26,7 +26,7 @@ demo="$root/kestrova-demo.wav"
 "$build_dir/kestrova-render" --demo "$demo" --preset "${KESTROVA_DEMO_PRESET:-Default}" --quiet
 
 echo
-echo "Built Kestrova 1.0.0 (Release):"
+echo "Built Kestrova $(bash "$root/scripts/kestrova-version") (Release):"
 echo "  VST3 plug-in:    $vst3_dir/Kestrova.vst3"
 echo "  LV2 plug-in:     $lv2_dir/Kestrova.lv2"
 echo "  Standalone app:  $artefacts/Standalone/Kestrova"

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, skipping what is already there.
 # With --windows, also what the Windows cross build and its Wine test need; with --fuzz, what the
 # parser fuzzers need; with --bench, the peer plug-ins the host-level benchmark measures against; with
-# --ardour, the DAW the host tests run the bundles in (scripts/test.sh asks for it).
+# --ardour, the DAW the host tests run the bundles in (scripts/test.sh asks for it); with --package,
+# what the packages (scripts/package.sh) and their install tests need.
 set -euo pipefail
 
 packages=(
@@ -37,8 +38,14 @@ for option in "$@"; do
     --ardour)
       packages+=(ardour)
       ;;
+    # The Debian package and the Windows installer (scripts/package.sh) and their install tests
+    # (scripts/test-packages.sh): dpkg-shlibdeps, lintian, the man page from --help, the icons from
+    # the logo, the installer compiler.
+    --package)
+      packages+=(dpkg-dev lintian help2man imagemagick nsis)
+      ;;
     *)
-      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz, --bench, --ardour)" >&2
+      echo "install-deps.sh: unknown option $option (known: --windows, --fuzz, --bench, --ardour, --package)" >&2
       exit 2
       ;;
   esac

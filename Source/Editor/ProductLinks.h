@@ -6,8 +6,9 @@
 // build settings (KESTROVA_WEBSITE_URL and KESTROVA_VERSION_URL in CMake).
 namespace ProductLinks
 {
-// The version the header shows after a "v" and the update check compares against.
-inline constexpr const char* displayedVersion = "1.0.81";
+// The version the header shows after a "v" and the update check compares against: the project's
+// version in CMakeLists.txt, which the plug-in also reports to hosts and the packages carry.
+inline constexpr const char* displayedVersion = JucePlugin_VersionString;
 
 // The maker's web site, opened by the version link and the "Update Available" link.
 juce::URL website();

@@ -361,7 +361,7 @@ TEST_F (EditorBehaviourTest, TooltipsSitOnTheComponentsTheyDescribe)
     EXPECT_TRUE (editor->findKnob (ParamIDs::delayTimeMs)->caption.getTooltip().isEmpty());
 
     // The header texts.
-    EXPECT_EQ (editor->getVersionLink().getButtonText(), "v1.0.81");
+    EXPECT_EQ (editor->getVersionLink().getButtonText(), juce::String ("v") + JucePlugin_VersionString);
     EXPECT_EQ (editor->getUpdateLink().getButtonText(), "Update Available");
     EXPECT_FALSE (editor->getUpdateLink().isVisible());
     EXPECT_TRUE (editor->getVersionLink().getURL().toString (false).startsWith ("https://"));

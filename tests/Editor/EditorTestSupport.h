@@ -65,7 +65,8 @@ struct EditorFixture
     KestrovaAudioProcessor processor;
     TempFolder presetFolder;
     TempFolder settingsFolder;
-    LocalHttpServer server{ R"({"version":"1.0.81"})" };
+    // Answers the plug-in's own version: no update to announce.
+    LocalHttpServer server{ juce::String (R"({"version":")") + JucePlugin_VersionString + R"("})" };
 };
 
 // True when the framework found a screen. Without one it cannot lay out a window of its own (such as

@@ -4,22 +4,35 @@
 
 namespace
 {
+// Where the bundles are: this build's, unless KESTROVA_HOST_VST3_BUNDLE or KESTROVA_HOST_LV2_BUNDLE
+// name others (the package test points them at the installed ones under /usr/lib).
+juce::File bundleFromEnvironment (const char* variable, const juce::File& builtBundle)
+{
+    const auto* overridden = std::getenv (variable);
+    return overridden != nullptr && *overridden != 0 ? juce::File (overridden) : builtBundle;
+}
+
 juce::File vst3Bundle()
 {
     // The binary sits in Kestrova.vst3/Contents/<arch>/; hosts are given the bundle folder.
-    return juce::File (KESTROVA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+    return bundleFromEnvironment ("KESTROVA_HOST_VST3_BUNDLE",
+                                  juce::File (KESTROVA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory());
 }
 
-// The LV2 host looks up plug-ins by URI in the standard folders under $HOME. A private HOME whose
-// .lv2 links to the freshly built bundle makes sure the test loads this build, not an installed one.
-void pointLv2HostAtBuiltBundle()
+// The LV2 host looks up plug-ins by URI in ~/.lv2 and then in the system folders. A private HOME
+// makes sure the test loads the bundle it means, not a copy in the user's folder: its .lv2 links to
+// the bundle, unless that lies in a system folder already, where the host must find it by itself.
+void pointLv2HostAtBundle()
 {
     static const juce::TemporaryFile home;
     const auto lv2Folder = home.getFile().getChildFile (".lv2");
     if (!lv2Folder.isDirectory())
     {
         lv2Folder.createDirectory();
-        juce::File (KESTROVA_LV2_BUNDLE).createSymbolicLink (lv2Folder.getChildFile ("Kestrova.lv2"), true);
+        const auto bundle = bundleFromEnvironment ("KESTROVA_HOST_LV2_BUNDLE", juce::File (KESTROVA_LV2_BUNDLE));
+        const auto folder = bundle.getParentDirectory().getFullPathName();
+        if (folder != "/usr/lib/lv2" && folder != "/usr/local/lib/lv2")
+            bundle.createSymbolicLink (lv2Folder.getChildFile ("Kestrova.lv2"), true);
     }
     setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
 }
@@ -43,7 +56,7 @@ std::vector<HostFormat> hostFormats()
         { "LV2",
           []
           {
-              pointLv2HostAtBuiltBundle();
+              pointLv2HostAtBundle();
               return std::make_unique<juce::LV2PluginFormat>();
           },
           [] { return juce::String (KESTROVA_LV2_URI); } },

@@ -28,7 +28,8 @@ void PrintTo (const HostFormat& format, std::ostream* os);
 // Names a parameterised test after its format.
 std::string formatName (const ::testing::TestParamInfo<HostFormat>& info);
 
-// VST3 and LV2, each pointing at this build's bundle.
+// VST3 and LV2, each pointing at this build's bundle or the one the environment names
+// (KESTROVA_HOST_VST3_BUNDLE, KESTROVA_HOST_LV2_BUNDLE).
 std::vector<HostFormat> hostFormats();
 
 // Finds the plug-in once and then makes as many instances as a test needs.

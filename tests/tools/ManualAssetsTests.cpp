@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -162,6 +163,19 @@ TEST (ManualAssets, TheManualLinksOnlyWhatExistsAndShowsEveryPicture)
 
     for (const auto& name : pictureNamesIn (docs.getChildFile ("images")))
         EXPECT_EQ (linked.count ("images/" + name), 1u) << "docs/manual.md does not show images/" << name;
+}
+
+// The version is written once, in CMakeLists.txt; every version the manual names (the header's
+// "v…", the package file names) is that one.
+TEST (ManualAssets, TheManualNamesTheProductsVersion)
+{
+    const auto manual = docs.getChildFile ("manual.md").loadFileAsString().toStdString();
+    const std::regex dottedVersion{ R"([0-9]+\.[0-9]+\.[0-9]+)" };
+
+    int named = 0;
+    for (std::sregex_iterator it (manual.begin(), manual.end(), dottedVersion), end; it != end; ++it, ++named)
+        EXPECT_EQ (it->str(), JucePlugin_VersionString) << "docs/manual.md names version " << it->str();
+    EXPECT_GT (named, 0) << "docs/manual.md names no version";
 }
 
 TEST (ManualAssets, BadArgumentsGiveAnErrorAndANonZeroExit)

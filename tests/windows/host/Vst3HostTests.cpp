@@ -28,7 +28,7 @@ TEST (WindowsVst3, DescribesItselfAsTheStereoEchoEffect)
     const auto description = HostedPlugin::describe();
     EXPECT_EQ (description.name, "Kestrova");
     EXPECT_EQ (description.manufacturerName, "Kestrova");
-    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.version, KESTROVA_EXPECTED_VERSION);
     EXPECT_EQ (description.category, "Fx|Delay|Reverb");
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);
