@@ -408,9 +408,11 @@ protected:
     }
 
     // The values Ardour's own controls hold after reopening. Ardour 7 shows an LV2 plug-in's
-    // parameters (LV2 properties) as controls that hold only what the host itself set: it never takes
-    // in the values the plug-in sends, so they read 0 after loading whatever the plug-in holds. For the
-    // LV2 they are printed, and the plug-in's state as Ardour saved it is read instead.
+    // parameters (LV2 properties) as controls that hold only what the host itself set through them:
+    // the values the plug-in sends reach Ardour's plug-in object (for its window) but not the
+    // controls, and a control's saved state leaves its value out, so they read 0 after loading
+    // whatever the plug-in holds and announces. For the LV2 they are printed, and the plug-in's state
+    // as Ardour saved it is read instead.
     void checkReadBack (const juce::String& output)
     {
         const auto& format = GetParam();
