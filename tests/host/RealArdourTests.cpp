@@ -296,14 +296,16 @@ public:
     }
 
     // Exports a saved snapshot ("echo", the new session; "reopened") with ardour7-export, as 32-bit
-    // float WAV without dither, so that two exports of the same audio are the same bit for bit.
+    // float WAV without dither, so that two exports of the same audio are the same bit for bit. An
+    // export takes a few seconds; Ardour 7.3's exporter now and then never starts rolling (its main
+    // thread waits for its butler thread, which waits for a lock), so it gets a minute, not three.
     ProgramRun exportSnapshot (const char* snapshot) const
     {
         useEnvironment();
         return runProgram ({ exportProgram.getFullPathName().toStdString(), "-b", "float", "-o",
                              exportFile (snapshot).getFullPathName().toStdString(),
                              root.getChildFile ("session").getFullPathName().toStdString(), snapshot },
-                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 180);
+                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 60);
     }
 
     juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
