@@ -8,8 +8,11 @@
 // temporary folder: HOME and the XDG folders point there, and Ardour looks for plug-ins only in the
 // build's bundles.
 //
-// Ardour itself sometimes aborts while closing a session, with glibc's "malloc assertion failure"
-// message, also without our plug-in: a session that ends that way, and only that way, is run again.
+// Ardour itself sometimes aborts while closing a session, after its work is done, when one of glibc's
+// heap checks fires in its teardown ("malloc assertion failure", or "double free or corruption" from
+// ardour7-export after "* Done."); both were seen also with another maker's plug-in and with no
+// plug-in at all. A session that ends that way, and only that way, is run again; a crash elsewhere,
+// a time-out, a silent or a wrong export never is.
 
 #include "HostState.h"
 #include "PluginStateBlock.h"
@@ -37,11 +40,15 @@ const juce::File luaSessionProgram ("/usr/bin/ardour7-lua");
 const juce::File exportProgram ("/usr/bin/ardour7-export");
 const juce::File vst3Scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
 const juce::File scriptsFolder (KESTROVA_ARDOUR_SCRIPTS_DIR);
+// The binary sits in Kestrova.vst3/Contents/<arch>/; Ardour's scanner takes the bundle folder.
+const juce::File vst3Bundle = juce::File (KESTROVA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
 
 constexpr int sampleRate = 48000;
 constexpr int rangeSamples = sampleRate * 3 / 2;
 // Where the burst generator (burst.lua) starts its burst on the timeline, and how long it lasts.
-// Ardour's export tool may start its export a block earlier or later than the timeline's 0.
+// Ardour's export tool does not start its file exactly at the timeline's 0 (Ardour 7.3 with the
+// dummy backend puts the burst 256 samples late, with no plug-in in the session too), so the dry
+// burst may lie within a few blocks of there; the echo is measured from where the burst is.
 constexpr int burstStart = sampleRate / 4;
 constexpr int burstSlack = 2048;
 constexpr int burstLength = sampleRate / 100;
@@ -51,8 +58,8 @@ constexpr int firstTapEnd = sampleRate * 150 / 1000 + burstLength;
 constexpr int secondTapStart = sampleRate * 350 / 1000;
 constexpr float silence = 1.0e-3f;
 
-// glibc's message when Ardour's own heap check fails while it closes a session.
-constexpr const char* ardourCloseAbort = "malloc assertion failure";
+// glibc's messages when one of its heap checks fails while Ardour closes a session.
+constexpr const char* ardourCloseAborts[] = { "malloc assertion failure", "double free or corruption" };
 
 // The four parameters the test sets through Ardour: ID, the name Ardour shows, the value.
 struct Setting
@@ -83,12 +90,13 @@ struct ArdourFormat
         return setting.value;
     }
 
-    // The settings as the session script takes them: "name=value;...".
+    // The settings as the session script takes them: "id|name=value;...". Ardour names a VST3's
+    // controls as the plug-in shows them, an LV2's after the property's URI, which ends in the ID.
     juce::String settingList() const
     {
         juce::StringArray pairs;
         for (const auto& setting : settings)
-            pairs.add (juce::String (setting.name) + "=" + juce::String (controlValue (setting), 9));
+            pairs.add (juce::String (setting.id) + "|" + setting.name + "=" + juce::String (controlValue (setting), 9));
         return pairs.joinIntoString (";");
     }
 };
@@ -221,13 +229,13 @@ std::string exportFault (const juce::AudioBuffer<float>& audio)
         const auto dry = firstSound (audio, channel, 0, rangeSamples);
         if (dry < 0)
             return where + "the export is silent";
-        if (dry != burstStart)
-            return where + "the burst starts at sample " + std::to_string (dry) + ", not " +
+        if (std::abs (dry - burstStart) > burstSlack)
+            return where + "the burst starts at sample " + std::to_string (dry) + ", not near " +
                    std::to_string (burstStart);
-        const auto echo = firstSound (audio, channel, firstTapEnd, secondTapStart);
-        if (echo != burstStart + echoDelay)
+        const auto echo = firstSound (audio, channel, dry + firstTapEnd, dry + secondTapStart);
+        if (echo != dry + echoDelay)
             return where + "the first sound after the 150 ms tap is at sample " + std::to_string (echo) + ", not " +
-                   std::to_string (burstStart + echoDelay) + " (300 ms after the burst)";
+                   std::to_string (dry + echoDelay) + " (300 ms after the burst at " + std::to_string (dry) + ")";
     }
     return {};
 }
@@ -243,10 +251,6 @@ public:
         const auto config = home.getChildFile (".config");
         config.getChildFile ("ardour7/scripts").createDirectory();
         scriptsFolder.getChildFile ("burst.lua").copyFileTo (config.getChildFile ("ardour7/scripts/burst.lua"));
-        scriptsFolder.getChildFile ("export.preset")
-            .copyFileTo (config.getChildFile ("ardour7/export/kestrova.preset"));
-        scriptsFolder.getChildFile ("export.format")
-            .copyFileTo (config.getChildFile ("ardour7/export/kestrova.format"));
         exports.createDirectory();
 
         environment = {
@@ -256,7 +260,7 @@ public:
             { "XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName() },
             { "XDG_STATE_HOME", home.getChildFile (".local/state").getFullPathName() },
             // Only our bundles: the VST3 build folder holds Kestrova.vst3, the LV2 one Kestrova.lv2.
-            { "VST3_PATH", juce::File (KESTROVA_VST3_BINARY_DIR).getFullPathName() },
+            { "VST3_PATH", vst3Bundle.getParentDirectory().getFullPathName() },
             { "LV2_PATH", juce::File (KESTROVA_LV2_BUNDLE).getParentDirectory().getFullPathName() },
             { "KESTROVA_SESSION_DIR", root.getChildFile ("session").getFullPathName() },
             { "KESTROVA_SESSION_NAME", "echo" },
@@ -285,22 +289,23 @@ public:
         useEnvironment();
         setenv ("LD_LIBRARY_PATH", "/usr/lib/ardour7", 1);
         auto run = runProgram (
-            { vst3Scanner.getFullPathName().toStdString(), "-f",
-              juce::File (KESTROVA_VST3_BINARY_DIR).getChildFile ("Kestrova.vst3").getFullPathName().toStdString() },
+            { vst3Scanner.getFullPathName().toStdString(), "-f", vst3Bundle.getFullPathName().toStdString() },
             root.getChildFile ("scan.log"), 120);
         unsetenv ("LD_LIBRARY_PATH");
         return run;
     }
 
     // Exports a saved snapshot ("echo", the new session; "reopened") with ardour7-export, as 32-bit
-    // float WAV without dither, so that two exports of the same audio are the same bit for bit.
+    // float WAV without dither, so that two exports of the same audio are the same bit for bit. An
+    // export takes a few seconds; Ardour 7.3's exporter now and then never starts rolling (its main
+    // thread waits for its butler thread, which waits for a lock), so it gets a minute, not three.
     ProgramRun exportSnapshot (const char* snapshot) const
     {
         useEnvironment();
         return runProgram ({ exportProgram.getFullPathName().toStdString(), "-b", "float", "-o",
                              exportFile (snapshot).getFullPathName().toStdString(),
                              root.getChildFile ("session").getFullPathName().toStdString(), snapshot },
-                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 180);
+                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 60);
     }
 
     juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
@@ -323,12 +328,18 @@ private:
     std::vector<std::pair<juce::String, juce::String>> environment;
 };
 
-// Whether a run that failed may be run again: only Ardour's own abort while it closes, after the
-// work was done (the line `finished` printed) and with glibc's message.
-bool failedOnlyByArdoursCloseAbort (const ProgramRun& run, const char* finished)
+// Which of glibc's heap messages ended a run, when that alone may have it run again: Ardour's own
+// abort (SIGABRT) while it closes, the message after the line `finished` that marks the work done.
+// Null for any other outcome.
+const char* ardoursCloseAbort (const ProgramRun& run, const char* finished)
 {
-    return !run.succeeded() && !run.timedOut && run.output.contains (ardourCloseAbort) &&
-           run.output.contains (finished);
+    if (!run.started || run.timedOut || run.signal != SIGABRT)
+        return nullptr;
+    const auto done = run.output.indexOf (finished);
+    for (const auto* message : ardourCloseAborts)
+        if (done >= 0 && run.output.indexOf (done, message) > done)
+            return message;
+    return nullptr;
 }
 
 class RealArdour : public ::testing::TestWithParam<ArdourFormat>
@@ -352,9 +363,11 @@ protected:
             const auto again = [&] (const ProgramRun& run, const char* what)
             {
                 const auto* finished = juce::String (what).contains ("export") ? "* Done." : "KESTROVA saved";
-                if (!failedOnlyByArdoursCloseAbort (run, finished) || attempt >= 3)
+                const auto* closeAbort = ardoursCloseAbort (run, finished);
+                if (closeAbort == nullptr || attempt >= 3)
                     return false;
-                std::cout << what << ": Ardour aborted while closing (its known fault); again" << std::endl;
+                std::cout << what << ": Ardour aborted while closing (\"" << closeAbort << "\", its known fault); again"
+                          << std::endl;
                 return true;
             };
             const auto failure = [] (const ProgramRun& run, const char* what)
@@ -397,17 +410,19 @@ protected:
     }
 
     // The values Ardour's own controls hold after reopening. Ardour 7 shows an LV2 plug-in's
-    // parameters (LV2 properties) as controls that hold only what the host itself set: it never takes
-    // in the values the plug-in sends, so they read 0 after loading whatever the plug-in holds. For the
-    // LV2 they are printed, and the plug-in's state as Ardour saved it is read instead.
+    // parameters (LV2 properties) as controls that hold only what the host itself set through them:
+    // the values the plug-in sends reach Ardour's plug-in object (for its window) but not the
+    // controls, and a control's saved state leaves its value out, so they read 0 after loading
+    // whatever the plug-in holds and announces. For the LV2 they are printed, and the plug-in's state
+    // as Ardour saved it is read instead.
     void checkReadBack (const juce::String& output)
     {
         const auto& format = GetParam();
         const auto read = controlsRead (output);
         for (const auto& setting : settings)
         {
-            const auto found = read.find (setting.name);
-            ASSERT_NE (found, read.end()) << setting.name << " was not read back";
+            const auto found = read.find (setting.id);
+            ASSERT_NE (found, read.end()) << setting.id << " was not read back";
             const auto expected = format.controlValue (setting);
             if (format.isVst3())
                 EXPECT_NEAR (found->second, expected, 1.0e-4 * juce::jmax (1.0, std::abs (expected)))

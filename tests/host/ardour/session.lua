@@ -24,17 +24,35 @@ local function wait_seconds (seconds)
 	ARDOUR.LuaAPI.usleep (math.floor (seconds * 1000000))
 end
 
--- The plug-in's controls by name (Ardour's own automation controls: VST3 parameters, LV2 properties).
+-- The plug-in's controls (Ardour's own automation controls: VST3 parameters, LV2 properties).
 local function plugin_controls (proc)
 	local controls = {}
 	local automatable = proc:to_automatable ()
 	for param in automatable:all_automatable_params ():iter () do
 		local control = automatable:automation_control (param, false)
 		if not control:isnil () then
-			controls[control:name ()] = control
+			controls[#controls + 1] = control
 		end
 	end
 	return controls
+end
+
+-- The control for a setting "id|name": a VST3's controls carry the parameter's name, an LV2's
+-- that of its property ("property-urn:kestrova:kestrova:syncEnabled"), which ends in the ID.
+local function find_control (controls, setting)
+	local id, display = string.match (setting, "^(.-)|(.*)$")
+	for _, control in ipairs (controls) do
+		local n = control:name ()
+		if n == display or n:sub (-(#id + 1)) == ":" .. id then return control end
+	end
+	local names = {}
+	for _, control in ipairs (controls) do names[#names + 1] = control:name () end
+	error ("the plug-in has no control for " .. setting .. " (it has: " .. table.concat (names, ", ") .. ")")
+end
+
+-- The settings of KESTROVA_SET: "id|name=value;..." as (id, "id|name", value).
+local function settings ()
+	return string.gmatch (env ("KESTROVA_SET"), "(([^;|]+)|[^;=]+)=([^;]*)")
 end
 
 local function find_plugin (track)
@@ -93,15 +111,8 @@ if step == "create" then
 	assert (routed, "the track was never routed to the master bus")
 
 	local controls = plugin_controls (plugin)
-	for pair in string.gmatch (env ("KESTROVA_SET"), "[^;]+") do
-		local control_name, value = string.match (pair, "^(.-)=(.*)$")
-		local control = controls[control_name]
-		if not control then
-			local names = {}
-			for n in pairs (controls) do names[#names + 1] = n end
-			error ("the plug-in has no control named " .. control_name .. " (it has: " .. table.concat (names, ", ") .. ")")
-		end
-		control:set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+	for setting, _, value in settings () do
+		find_control (controls, setting):set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
 	end
 	-- The plug-in takes the values in at its next cycles.
 	wait_seconds (0.5)
@@ -122,11 +133,8 @@ else
 	local plugin = find_plugin (track)
 	assert (plugin, "the plug-in is gone")
 	local controls = plugin_controls (plugin)
-	for pair in string.gmatch (env ("KESTROVA_SET"), "[^;]+") do
-		local control_name = string.match (pair, "^(.-)=")
-		local control = controls[control_name]
-		assert (control, "the plug-in has no control named " .. control_name)
-		print (string.format ("KESTROVA read %s=%.9g", control_name, control:get_value ()))
+	for setting, id in settings () do
+		print (string.format ("KESTROVA read %s=%.9g", id, find_control (controls, setting):get_value ()))
 	end
 	assert (Session:save_state ("reopened", false, false, false, false, false) == 0, "the snapshot was not saved")
 	print ("KESTROVA saved")
