@@ -124,8 +124,11 @@ endif()
 
 # A real DAW from the distribution (Ardour 7, headless through its Lua session tool) runs the built
 # bundles, each format in a test of its own that runs three complete sessions. Ardour is
-# uninstrumented like jalv, so the sanitizer build leaves it out as well.
-if(NOT KESTROVA_SANITIZERS)
+# uninstrumented like jalv, so the sanitizer build leaves it out as well. Ardour 7.3's own exporter
+# still hangs or crashes now and then (also with no plug-in in the session), so these tests are not
+# yet part of the test command: scripts/test-daw.sh turns them on and runs them.
+option(KESTROVA_DAW_TESTS "Register the tests that run the bundles in Ardour" OFF)
+if(KESTROVA_DAW_TESTS AND NOT KESTROVA_SANITIZERS)
     foreach(format IN ITEMS VST3 LV2)
         add_test(NAME RealArdour.EchoesTheBurstAndRestoresItsSession/${format}
             COMMAND $<TARGET_FILE:kestrova_host_tests>

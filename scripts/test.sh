@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KESTROVA_BUILD_DIR:-$root/build}"
 jobs="${KESTROVA_JOBS:-$(nproc)}"
 
-bash "$root/scripts/install-deps.sh" --ardour
+bash "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" --parallel "$jobs"
