@@ -13,7 +13,15 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KESTROVA_BUILD_DIR:-$root/build}"
+# Next to the checkout; for a clone of a local checkout (as CI makes), next to the checkout it was
+# cloned from.
 validators="${KESTROVA_VALIDATORS_DIR:-$root/../shared/validators}"
+if [ -z "${KESTROVA_VALIDATORS_DIR:-}" ] && [ ! -d "$validators" ]; then
+  origin="$(git -C "$root" remote get-url origin 2>/dev/null || true)"
+  if [ -n "$origin" ] && [ -d "$origin" ]; then
+    validators="$(cd "$origin" && pwd)/../shared/validators"
+  fi
+fi
 runs="${KESTROVA_VALIDATE_RUNS:-5}"
 
 if [ ! -x "$validators/pluginval" ] || [ ! -x "$validators/vst3-validator" ]; then

@@ -143,10 +143,12 @@ void KestrovaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A program the host chose off the message thread just before is loaded a little later: after a
-    // restore it would overwrite the restored settings, so the restore, the host's later word, drops it.
-    if (PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes))
-        hostPrograms.dropPendingChoice();
+    // A program the host chose off the message thread just before is loaded a little later, by the
+    // message thread: after the restore it would overwrite the restored settings, and during it, it
+    // would leave the program the host chose before as the current one. The restore is the host's
+    // later word, so the choice is dropped before the restore begins.
+    hostPrograms.dropPendingChoice();
+    PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes);
     parameterAnnouncer.request();
 }
 
