@@ -10,11 +10,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${KESTROVA_BUILD_DIR:-$root/build}"
-windows_build_dir="${KESTROVA_WINDOWS_BUILD_DIR:-$root/build-windows}"
-jobs="${KESTROVA_JOBS:-$(nproc)}"
-dist="$root/dist"
-version="$(bash "$root/scripts/kestrova-version")"
+# shellcheck source=packages/paths.sh
+source "$root/scripts/packages/paths.sh"
 
 bash "$root/scripts/install-deps.sh" --package
 
@@ -26,8 +23,6 @@ artefacts="$build_dir/Kestrova_artefacts/Release"
 work="$build_dir/package"
 rm -rf "$work"
 mkdir -p "$work" "$dist"
-deb="$dist/kestrova_${version}_amd64.deb"
-setup="$dist/Kestrova-${version}-win64-setup.exe"
 rm -f "$deb" "$setup" "$dist/SHA256SUMS"
 
 # Dates inside the packages come from the last commit, so that the same sources give the same files.

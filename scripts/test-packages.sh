@@ -6,13 +6,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${KESTROVA_BUILD_DIR:-$root/build}"
-windows_build_dir="${KESTROVA_WINDOWS_BUILD_DIR:-$root/build-windows}"
-jobs="${KESTROVA_JOBS:-$(nproc)}"
-dist="$root/dist"
-version="$(bash "$root/scripts/kestrova-version")"
-deb="$dist/kestrova_${version}_amd64.deb"
-setup="$dist/Kestrova-${version}-win64-setup.exe"
+# shellcheck source=packages/paths.sh
+source "$root/scripts/packages/paths.sh"
 windows_host_tests="$windows_build_dir/kestrova_windows_host_tests.exe"
 
 for f in "$deb" "$setup" "$dist/SHA256SUMS" "$windows_host_tests"; do

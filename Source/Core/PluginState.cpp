@@ -133,12 +133,12 @@ std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInByte
     return OutsideXml::parseUtf8 (bytes + 8, (size_t)juce::jmin (sizeInBytes - 8, (int)length));
 }
 
-bool restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& history, const void* data,
+void restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& history, const void* data,
               int sizeInBytes)
 {
     auto xml = readDocument (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (settings.parameters.state.getType()))
-        return false;
+        return;
 
     if (auto* tapStates = xml->getChildByName (tapStatesTag))
         restoreTaps (settings.taps, *tapStates);
@@ -153,6 +153,5 @@ bool restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& hi
     // user's steps were made on settings that are now gone.
     slots.restoreFrom (compareSlots.get());
     history.clearLater();
-    return true;
 }
 } // namespace PluginState

@@ -17,8 +17,8 @@ inline constexpr const char* paramTag = "PARAM";
 void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData);
 
 // Restores what it can read; a block it cannot read changes nothing. The edit history is cleared,
-// since its steps were made on settings that are gone. True when the block was read and restored.
-bool restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& history, const void* data,
+// since its steps were made on settings that are gone.
+void restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& history, const void* data,
               int sizeInBytes);
 
 // The document inside a block, or nothing when the envelope is broken or its text does not parse

@@ -25,10 +25,6 @@ NormalReverb::NormalReverb()
 
 void NormalReverb::setSampleRate (double sampleRate)
 {
-    // The framework's tunings at 44.1 kHz, and the right channel's spread.
-    static constexpr short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
-    static constexpr short allPassTunings[] = { 556, 441, 341, 225 };
-    constexpr int stereoSpread = 23;
     const auto intSampleRate = (int)sampleRate;
 
     for (size_t i = 0; i < numCombs; ++i)
@@ -69,7 +65,7 @@ void NormalReverb::setParameters (const Parameters& newParameters) noexcept
     parameters = newParameters;
 
     damping.setTargetValue (frozen ? 0.0f : parameters.damping * 0.4f);
-    feedback.setTargetValue (frozen ? 1.0f : parameters.roomSize * 0.28f + 0.7f);
+    feedback.setTargetValue (frozen ? 1.0f : combFeedback (parameters.roomSize));
 }
 
 // The longest run from here in which no filter of the channels in use wraps its position.

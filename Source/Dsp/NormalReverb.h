@@ -34,6 +34,15 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void processMono (float* samples, int numSamples) noexcept;
 
+    // The framework's comb tunings (samples at 44.1 kHz) and the right channel's spread.
+    static constexpr short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+    static constexpr short allPassTunings[] = { 556, 441, 341, 225 };
+    static constexpr int stereoSpread = 23;
+    static constexpr double tuningSampleRate = 44100.0;
+
+    // What each comb feeds back at a room size (0..1), unless frozen.
+    static constexpr float combFeedback (float roomSize) noexcept { return roomSize * 0.28f + 0.7f; }
+
 private:
     static constexpr int numCombs = 8, numAllPasses = 4, numChannels = 2;
     static constexpr int maxRunLength = 64;

@@ -5,7 +5,6 @@
 
 void SpringReverb::prepare (double sampleRate)
 {
-    static constexpr float chainScales[maxChains] = { 1.0f, 1.21f, 1.47f };
     const auto allpassMaximum = static_cast<int> (std::ceil (sampleRate * 30 * 0.001)) + 4;
     const auto tankMaximum = static_cast<int> (std::ceil (sampleRate * 90 * 0.001)) + 4;
 
@@ -28,7 +27,7 @@ void SpringReverb::setSettings (int chainCount, float tension) noexcept
     springTensionAmount = std::clamp (tension, 0.0f, 1.0f);
 
     // The delays only change with the tension, so they are set once per block rather than per sample.
-    const auto S = 1.4f - 0.7f * springTensionAmount;
+    const auto S = tensionStretch (springTensionAmount);
     const auto toSamples = [this] (float ms) { return static_cast<float> (ms * 0.001 * springSampleRate); };
 
     for (int i = 0; i < springChainCount; ++i)
@@ -138,7 +137,7 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
                 for (int k = 0; k < length; ++k)
                 {
                     const auto v = tankRead[-k];
-                    tankWrite[-k] = v * 0.93f + first[k];
+                    tankWrite[-k] = v * tankFeedback + first[k];
                     out[k] += v;
                 }
 

@@ -31,6 +31,13 @@ class SpringReverb
 public:
     static constexpr int maxChains = 3;
 
+    // Each spring's length against the first's, and what its tank feeds back.
+    static constexpr float chainScales[maxChains] = { 1.0f, 1.21f, 1.47f };
+    static constexpr float tankFeedback = 0.93f;
+
+    // How much longer than its nominal times every delay of a spring is at a tension (0..1).
+    static constexpr float tensionStretch (float tension) noexcept { return 1.4f - 0.7f * tension; }
+
     // Sizes and clears every line; not for the audio thread.
     void prepare (double sampleRate);
 

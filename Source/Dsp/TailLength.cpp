@@ -1,7 +1,11 @@
 #include "Dsp/TailLength.h"
 
+#include "Dsp/NormalReverb.h"
+#include "Dsp/SpringReverb.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace TailLength
@@ -36,18 +40,23 @@ double reverbSeconds (const EngineSettings& s) noexcept
 
     if (s.springMode)
     {
-        // The longest tank in use (its spring's scale at the lowest tension) recirculating at 0.93,
-        // after the three allpass stages before it.
-        constexpr float chainScales[] = { 1.0f, 1.21f, 1.47f };
-        const auto scale = chainScales[std::clamp (s.springCount, 1, 3) - 1];
-        const auto stretch = (1.4 - 0.7 * std::clamp (finiteOrZero (s.springTension), 0.0, 1.0)) * scale;
-        return decaySeconds (stretch * 0.023, 0.93) + stretch * (0.0037 + 0.0063 + 0.010);
+        // The longest tank in use (the last spring's) recirculating, after the allpass stages before it.
+        const SpringChain nominal;
+        const auto tension = static_cast<float> (std::clamp (finiteOrZero (s.springTension), 0.0, 1.0));
+        const auto scale = SpringReverb::chainScales[std::clamp (s.springCount, 1, SpringReverb::maxChains) - 1];
+        const auto stretch = SpringReverb::tensionStretch (tension) * scale * 0.001;
+        auto allpassMs = 0.0;
+        for (const auto ms : nominal.allpassTimesMs)
+            allpassMs += ms;
+        return decaySeconds (stretch * nominal.tankTimeMs, SpringReverb::tankFeedback) + stretch * allpassMs;
     }
 
-    // The algorithmic room: its longest comb (1617 + 23 samples at 44.1 kHz) recirculating at
-    // size * 0.28 + 0.7.
-    const auto size = std::clamp (finiteOrZero (s.reverbSize), 0.0, 1.0);
-    return decaySeconds ((1617.0 + 23.0) / 44100.0, size * 0.28 + 0.7);
+    // The algorithmic room: its longest comb (the right channel's) recirculating.
+    const auto size = static_cast<float> (std::clamp (finiteOrZero (s.reverbSize), 0.0, 1.0));
+    const auto longestComb =
+        *std::max_element (std::begin (NormalReverb::combTunings), std::end (NormalReverb::combTunings)) +
+        NormalReverb::stereoSpread;
+    return decaySeconds (longestComb / NormalReverb::tuningSampleRate, NormalReverb::combFeedback (size));
 }
 } // namespace
 

@@ -15,12 +15,8 @@ sudo_cmd=()
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrova-deb-test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # --- lintian: errors fail; the warnings left are explained in packaging/deb/control ---
 echo "lintian $(basename "$deb"):"
@@ -100,5 +96,4 @@ if dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "ok installed"; t
   fail "dpkg still lists kestrova as installed"
 fi
 
-echo "debian package: $failures failed checks"
-[ "$failures" -eq 0 ]
+finish_checks "debian package"

@@ -16,12 +16,8 @@ export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
-failures=0
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrova'
 drive_c="$WINEPREFIX/drive_c"
@@ -90,5 +86,4 @@ else
   pass "the Add/Remove Programs key is gone"
 fi
 
-echo "windows installer: $failures failed checks"
-[ "$failures" -eq 0 ]
+finish_checks "windows installer"
