@@ -27,16 +27,6 @@ float readTap (const TapState& tap, int field) noexcept
     }
 }
 
-void writeTap (TapState& tap, int field, float value) noexcept
-{
-    switch (field)
-    {
-        case 0: tap.enabled.store (value > 0.5f); break;
-        case 1: tap.timeMs.store (value); break;
-        case 2: tap.level.store (value); break;
-        default: tap.pan.store (value); break;
-    }
-}
 } // namespace
 
 bool SettingsSnapshot::sameValue (float a, float b) noexcept
@@ -117,6 +107,7 @@ void SettingsSnapshot::applyTo (const LiveSettings& settings) const
     {
         const auto entry = (size_t)(firstTapEntry + i);
         if (!sameValue (current.values[entry], values[entry]))
-            writeTap (settings.taps[(size_t)(i / TapValueIds::numFields)], i % TapValueIds::numFields, values[entry]);
+            settings.taps.setField ((size_t)(i / TapValueIds::numFields),
+                                    static_cast<TapValueIds::Field> (i % TapValueIds::numFields), values[entry]);
     }
 }

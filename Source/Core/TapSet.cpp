@@ -1,7 +1,5 @@
 #include "Core/TapSet.h"
 
-#include "Core/TapValueIds.h"
-
 static_assert (numTaps == numTapVoices, "the engine has a voice for every tap of the tap set");
 
 namespace
@@ -28,6 +26,7 @@ void TapSet::storeDefaults() noexcept
         slots[i].level.store (defaultTaps[i].level);
         slots[i].pan.store (defaultTaps[i].pan);
     }
+    noteWrite();
 }
 
 float TapSet::getTapValue (const juce::String& id) const
@@ -52,10 +51,16 @@ void TapSet::setTapValue (const juce::String& id, float value)
 {
     int slot = 0;
     TapValueIds::Field field{};
-    if (!TapValueIds::resolve (id, slot, field))
+    if (TapValueIds::resolve (id, slot, field))
+        setField ((size_t)slot, field, value);
+}
+
+void TapSet::setField (size_t slot, TapValueIds::Field field, float value) noexcept
+{
+    if (slot >= slots.size())
         return;
 
-    auto& tap = slots[(size_t)slot];
+    auto& tap = slots[slot];
     switch (field)
     {
         case TapValueIds::Field::enabled: tap.enabled.store (value > 0.5f); break;
@@ -63,6 +68,7 @@ void TapSet::setTapValue (const juce::String& id, float value)
         case TapValueIds::Field::level: tap.level.store (value); break;
         case TapValueIds::Field::pan: tap.pan.store (value); break;
     }
+    noteWrite();
 }
 
 TapSettingsSet TapSet::load() const noexcept
@@ -71,4 +77,15 @@ TapSettingsSet TapSet::load() const noexcept
     for (size_t i = 0; i < loaded.size(); ++i)
         loaded[i] = { slots[i].enabled.load(), slots[i].timeMs.load(), slots[i].level.load(), slots[i].pan.load() };
     return loaded;
+}
+
+bool TapSet::loadIfChanged (TapSettingsSet& loaded, std::uint32_t& seen) const noexcept
+{
+    // Counted after the value is stored: a count read here covers every write before it.
+    const auto count = writes.load (std::memory_order_acquire);
+    if (count == seen)
+        return false;
+    seen = count;
+    loaded = load();
+    return true;
 }

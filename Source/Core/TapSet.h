@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Core/TapState.h"
+#include "Core/TapValueIds.h"
 #include "Dsp/EngineSettings.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 // The eight echo taps: what the tap timeline edits, presets and the host state store, and the
 // engine sounds. The message thread and the host's state thread write it field by field while the
-// audio thread reads it once per block, all through atomics.
+// audio thread reads it, all through atomics. Every write is counted, so the audio thread reads the
+// taps again only when one was written.
 class TapSet
 {
 public:
@@ -25,19 +29,28 @@ public:
     float getTapValue (const juce::String& id) const;
     void setTapValue (const juce::String& id, float value);
 
-    // Every tap as the engine takes it, once per block (audio thread; no lock, no allocation).
+    // The same by slot (0..7) and field, for callers that walk the fields in order.
+    void setField (size_t slot, TapValueIds::Field field, float value) noexcept;
+
+    // Every tap as the engine takes it (any thread; no lock, no allocation).
     TapSettingsSet load() const noexcept;
 
-    TapState& operator[] (size_t index) noexcept { return slots[index]; }
+    // The taps into `loaded` when any was written since the write count `seen`, which is then brought
+    // up to date; otherwise false and nothing read. For the audio thread, once per block: a write
+    // that lands while the taps are being read counts again, so the next call reads them once more.
+    bool loadIfChanged (TapSettingsSet& loaded, std::uint32_t& seen) const noexcept;
+
+    // Read-only: writes go through the setters above, which count them.
     const TapState& operator[] (size_t index) const noexcept { return slots[index]; }
     static constexpr size_t size() noexcept { return numTaps; }
-    TapState* begin() noexcept { return slots.data(); }
-    TapState* end() noexcept { return slots.data() + numTaps; }
     const TapState* begin() const noexcept { return slots.data(); }
     const TapState* end() const noexcept { return slots.data() + numTaps; }
 
 private:
+    void noteWrite() noexcept { writes.fetch_add (1, std::memory_order_release); }
+
     std::array<TapState, numTaps> slots;
+    std::atomic<std::uint32_t> writes{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE (TapSet)
 };

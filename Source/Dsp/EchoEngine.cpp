@@ -52,8 +52,15 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
         smoother->reset (sampleRateHz, 0.02);
     ducker.prepare (sampleRateHz);
 
-    // Delay targets and tunings are in samples: worked out again for the new rate.
+    // Delay targets, tunings and tap delays are in samples: worked out again for the new rate.
     settingsPending = true;
+    tapsPending = true;
+}
+
+void EchoEngine::setTaps (const TapSettingsSet& newTaps) noexcept
+{
+    tapSettings = newTaps;
+    tapsPending = true;
 }
 
 void EchoEngine::setSettings (const EngineSettings& newSettings) noexcept
@@ -62,7 +69,7 @@ void EchoEngine::setSettings (const EngineSettings& newSettings) noexcept
     settingsPending = true;
 }
 
-void EchoEngine::process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept
+void EchoEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (!isPrepared())
         return;
@@ -79,7 +86,11 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer, const TapSettingsSet
         applySettings();
         settingsPending = false;
     }
-    multiTap.update (taps, sampleRateHz, delayBufferLength);
+    if (tapsPending)
+    {
+        multiTap.update (tapSettings, sampleRateHz, delayBufferLength);
+        tapsPending = false;
+    }
     if (numChannels == 0)
         return;
 
@@ -176,7 +187,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     auto loop = feedbackLoop;
     auto reader = mainDelay;
     auto wow = wowFlutter;
-    const auto taps = multiTap;
+    const auto& taps = multiTap; // its reads copy what they use
     auto peaks = multiTap.peaks;
     auto follower = ducker;
     const auto amount = duckAmount;

@@ -34,11 +34,20 @@ public:
     // did not change need not be given again, and a block without new ones spends nothing on them.
     void setSettings (const EngineSettings& newSettings) noexcept;
 
-    // The buffer holds the dry input on entry and the output on return; the settings are the ones
-    // given last.
-    void process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept;
+    // New taps, taken in at the start of the next block like new settings; until then (and after
+    // prepare) the engine keeps the taps given last.
+    void setTaps (const TapSettingsSet& newTaps) noexcept;
 
-    // The same with the block's settings given with it.
+    // The buffer holds the dry input on entry and the output on return; the settings and taps are
+    // the ones given last.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The same with the block's taps, or its settings and taps, given with it.
+    void process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept
+    {
+        setTaps (taps);
+        process (buffer);
+    }
     void process (juce::AudioBuffer<float>& buffer, const EngineSettings& newSettings,
                   const TapSettingsSet& taps) noexcept
     {
@@ -83,6 +92,8 @@ private:
     float duckAmount = 0.0f;
     Ducker ducker;
     MultiTap multiTap;
+    TapSettingsSet tapSettings{};
+    bool tapsPending = true; // given or prepared since the voices were last updated
     LevelMeters meters;
 
     NormalReverb normalReverb;

@@ -46,7 +46,8 @@ public:
 
         for (int i = 0; i < numActive; ++i)
         {
-            const auto& tap = activeTaps[(size_t)i];
+            // A copy, so that the stores into the sums cannot be taken to change it.
+            const auto tap = activeTaps[(size_t)i];
             auto peak = blockPeaks[(size_t)tap.index];
             for (int c = 0; c < numChannels; ++c)
             {
@@ -88,6 +89,10 @@ private:
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
     std::array<ActiveTap, numTapVoices> activeTaps{};
     int numActive = 0;
+
+    // The tap set the voices were last updated from.
+    TapSettingsSet updatedFrom{};
+    bool updatedOnce = false;
 
     // The tap values each voice's delay, gains and weights were worked out from.
     std::array<TapSettings, numTapVoices> cookedFrom{};

@@ -65,7 +65,10 @@ void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
     meters.currentDelayMs.store (cookedDelayMs, std::memory_order_relaxed);
 
-    engine.process (buffer, taps.load());
+    // Likewise the taps: read only when the editor, a preset or a restored state wrote one.
+    if (taps.loadIfChanged (tapSettings, tapWritesSeen))
+        engine.setTaps (tapSettings);
+    engine.process (buffer);
 
     for (int i = 0; i < numTaps; ++i)
         meters.tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);

@@ -99,6 +99,9 @@ private:
     // The tempo and main delay time of the settings the engine has (audio thread).
     double cookedBpm = 0.0;
     float cookedDelayMs = 500.0f;
+    // The taps the engine has, and the tap set's write count they were read at (audio thread).
+    TapSettingsSet tapSettings{};
+    std::uint32_t tapWritesSeen = 0;
     ParameterReader parameterReader{ parameters };
     EchoEngine engine;
 

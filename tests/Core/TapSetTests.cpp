@@ -76,3 +76,71 @@ TEST (TapSet, ValuesAreStoredUnlimitedAndBitExact)
             EXPECT_EQ (std::memcmp (&back, &v, sizeof (float)), 0);
         }
 }
+
+// The audio thread reads the taps only after a write: every kind of write must count, and a
+// block with none must see none.
+TEST (TapSet, EveryWriteIsSeenOnceByTheReader)
+{
+    TapSet taps;
+    TapSettingsSet loaded{};
+    std::uint32_t seen = 0;
+    EXPECT_FALSE (taps.loadIfChanged (loaded, seen));
+
+    taps.storeDefaults();
+    ASSERT_TRUE (taps.loadIfChanged (loaded, seen));
+    EXPECT_EQ (loaded[2].timeMs, 550.0f);
+    EXPECT_FALSE (taps.loadIfChanged (loaded, seen));
+
+    taps.setTapValue ("tap3Level", 0.2f);
+    ASSERT_TRUE (taps.loadIfChanged (loaded, seen));
+    EXPECT_EQ (loaded[2].level, 0.2f);
+
+    taps.setField (7, TapValueIds::Field::enabled, 1.0f);
+    ASSERT_TRUE (taps.loadIfChanged (loaded, seen));
+    EXPECT_TRUE (loaded[7].enabled);
+
+    // Writes that change nothing are not counted.
+    taps.setTapValue ("tap9Level", 0.5f);
+    taps.setField (8, TapValueIds::Field::level, 0.5f);
+    EXPECT_FALSE (taps.loadIfChanged (loaded, seen));
+}
+
+// A tap edited while the plug-in plays is heard exactly as one set before it started.
+TEST (TapSet, TapsEditedDuringPlaybackReachTheSound)
+{
+    const auto edit = [] (KestrovaAudioProcessor& p)
+    {
+        for (int tap = 1; tap <= numTaps; ++tap)
+            p.setTapValue (TapValueIds::make (tap, TapValueIds::Field::enabled), tap == 2 ? 1.0f : 0.0f);
+        p.setTapValue ("tap2TimeMs", 40.0f);
+        p.setTapValue ("tap2Level", 1.0f);
+    };
+    const auto render = [] (KestrovaAudioProcessor& p, bool impulse)
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        block.clear();
+        if (impulse)
+            block.setSample (0, 0, 1.0f), block.setSample (1, 0, 1.0f);
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi);
+        return block;
+    };
+
+    KestrovaAudioProcessor before, during;
+    edit (before);
+    for (auto* p : { &before, &during })
+    {
+        p->prepareToPlay (48000.0, 256);
+        render (*p, false);
+    }
+    edit (during);
+
+    for (int b = 0; b < 20; ++b)
+    {
+        SCOPED_TRACE (b);
+        const auto expected = render (before, b == 0);
+        const auto actual = render (during, b == 0);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (expected.getReadPointer (c), actual.getReadPointer (c), 256 * sizeof (float)), 0);
+    }
+}

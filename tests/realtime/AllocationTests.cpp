@@ -129,8 +129,8 @@ void switchEverythingOn (KestrovaAudioProcessor& p)
     set (p, ParamIDs::feedback, 1.2f);
     set (p, ParamIDs::reverbMode, 1.0f);
     set (p, ParamIDs::springCount, 2.0f);
-    for (auto& tap : p.getTapSet())
-        tap.enabled = true;
+    for (size_t i = 0; i < TapSet::size(); ++i)
+        p.getTapSet().setField (i, TapValueIds::Field::enabled, 1.0f);
 }
 } // namespace
 
@@ -171,7 +171,7 @@ TEST (RealTime, ProcessBlockNeverAllocates)
         set (p, ParamIDs::freeze, block % 700 > 650 ? 1.0f : 0.0f);
         set (p, ParamIDs::reverbMode, block % 1000 < 500 ? 1.0f : 0.0f);
         set (p, ParamIDs::filterType, (float)(block / 300 % 4));
-        p.getTapSet()[(size_t)(block % 8)].timeMs = (float)(block % 1500);
+        p.getTapSet().setField ((size_t)(block % 8), TapValueIds::Field::timeMs, (float)(block % 1500));
 
         // Shorter blocks than prepared for, and empty ones, must not allocate either.
         const auto length = block % 7 == 0 ? 0 : (block % 5 == 0 ? 100 : 512);
