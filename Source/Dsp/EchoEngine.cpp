@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace
@@ -13,11 +14,15 @@ namespace
 // reverb tanks for ever (and turn the duck follower into NaN); it is heard as silence instead.
 void replaceNonFiniteBySilence (juce::AudioBuffer<float>& buffer) noexcept
 {
+    // A magnitude compare is false for NaN and for infinity alike, and unlike a call per sample it
+    // runs several samples per instruction; the count is held locally for the same reason, since a
+    // store into the samples could otherwise be taken to change the buffer's own size.
+    const auto numSamples = buffer.getNumSamples();
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         auto* samples = buffer.getWritePointer (c);
-        for (int k = 0; k < buffer.getNumSamples(); ++k)
-            samples[k] = std::isfinite (samples[k]) ? samples[k] : 0.0f;
+        for (int k = 0; k < numSamples; ++k)
+            samples[k] = std::abs (samples[k]) <= std::numeric_limits<float>::max() ? samples[k] : 0.0f;
     }
 }
 } // namespace

@@ -8,11 +8,14 @@
 // temporary folder: HOME and the XDG folders point there, and Ardour looks for plug-ins only in the
 // build's bundles.
 //
-// Ardour itself sometimes aborts while closing a session, after its work is done, when one of glibc's
-// heap checks fires in its teardown ("malloc assertion failure", or "double free or corruption" from
-// ardour7-export after "* Done."); both were seen also with another maker's plug-in and with no
-// plug-in at all. A session that ends that way, and only that way, is run again; a crash elsewhere,
-// a time-out, a silent or a wrong export never is.
+// Ardour itself sometimes aborts when one of glibc's heap checks fires in its own teardown: while
+// closing a session after its work is done ("malloc assertion failure", "double free or corruption"),
+// and in ardour7-export when the exporter takes down its processing graph at the end of the range
+// (ExportGraphBuilder::reset freeing its interleaver on Ardour's audio thread: "double free or
+// corruption", "munmap_chunk(): invalid pointer", "free(): invalid next size", ...). The stack holds
+// Ardour's frames only, and a do-nothing plug-in built with the same framework meets it as often as
+// ours. A session that ends that way, and only that way, is run again; a crash without glibc's
+// message, a time-out, a silent or a wrong export never is.
 
 #include "HostState.h"
 #include "PluginStateBlock.h"
@@ -58,8 +61,10 @@ constexpr int firstTapEnd = sampleRate * 150 / 1000 + burstLength;
 constexpr int secondTapStart = sampleRate * 350 / 1000;
 constexpr float silence = 1.0e-3f;
 
-// glibc's messages when one of its heap checks fails while Ardour closes a session.
-constexpr const char* ardourCloseAborts[] = { "malloc assertion failure", "double free or corruption" };
+// glibc's messages when one of its heap checks fails in Ardour's teardown.
+constexpr const char* ardourTeardownAborts[] = { "malloc assertion failure", "double free or corruption",
+                                                 "munmap_chunk(): invalid pointer", "free(): invalid",
+                                                 "corrupted size vs. prev_size" };
 
 // The four parameters the test sets through Ardour: ID, the name Ardour shows, the value.
 struct Setting
@@ -329,15 +334,15 @@ private:
 };
 
 // Which of glibc's heap messages ended a run, when that alone may have it run again: Ardour's own
-// abort (SIGABRT) while it closes, the message after the line `finished` that marks the work done.
-// Null for any other outcome.
-const char* ardoursCloseAbort (const ProgramRun& run, const char* finished)
+// abort (SIGABRT) in its teardown, the message after the line `reached` that marks the point from
+// which the teardown runs. Null for any other outcome.
+const char* ardoursTeardownAbort (const ProgramRun& run, const char* reached)
 {
     if (!run.started || run.timedOut || run.signal != SIGABRT)
         return nullptr;
-    const auto done = run.output.indexOf (finished);
-    for (const auto* message : ardourCloseAborts)
-        if (done >= 0 && run.output.indexOf (done, message) > done)
+    const auto from = run.output.indexOf (reached);
+    for (const auto* message : ardourTeardownAborts)
+        if (from >= 0 && run.output.indexOf (from, message) > from)
             return message;
     return nullptr;
 }
@@ -352,7 +357,7 @@ protected:
     }
 
     // One complete session: create and save, export; reopen, read back and save, export. Ardour's
-    // abort on closing makes it start again, at most three times.
+    // abort in its teardown makes it start again, at most four times.
     void runSession (int number)
     {
         SCOPED_TRACE ("session " + std::to_string (number));
@@ -362,12 +367,14 @@ protected:
             ArdourWorkspace workspace (format);
             const auto again = [&] (const ProgramRun& run, const char* what)
             {
-                const auto* finished = juce::String (what).contains ("export") ? "* Done." : "KESTROVA saved";
-                const auto* closeAbort = ardoursCloseAbort (run, finished);
-                if (closeAbort == nullptr || attempt >= 3)
+                // An export's teardown starts when its range is done, which follows the first
+                // progress line closely (a short range is done before the next one).
+                const auto* reached = juce::String (what).contains ("export") ? "* Exporting Audio" : "KESTROVA saved";
+                const auto* teardownAbort = ardoursTeardownAbort (run, reached);
+                if (teardownAbort == nullptr || attempt >= 4)
                     return false;
-                std::cout << what << ": Ardour aborted while closing (\"" << closeAbort << "\", its known fault); again"
-                          << std::endl;
+                std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
+                          << "\", its known fault); again" << std::endl;
                 return true;
             };
             const auto failure = [] (const ProgramRun& run, const char* what)
