@@ -36,7 +36,8 @@ for option in "$@"; do
       ;;
     # The Ardour host test (tests/host/RealArdourTests.cpp): Ardour 7 with its Lua session tool.
     --ardour)
-      packages+=(ardour)
+      # gdb shows the stack of a crashed export, which tells Ardour's own exporter crash apart.
+      packages+=(ardour gdb)
       ;;
     # The Debian package and the Windows installer (scripts/package.sh) and their install tests
     # (scripts/test-packages.sh): dpkg-shlibdeps, lintian, the man page from --help, the icons from

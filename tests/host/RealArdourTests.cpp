@@ -14,8 +14,10 @@
 // (ExportGraphBuilder::reset freeing its interleaver on Ardour's audio thread: "double free or
 // corruption", "munmap_chunk(): invalid pointer", "free(): invalid next size", ...). The stack holds
 // Ardour's frames only, and a do-nothing plug-in built with the same framework meets it as often as
-// ours. A session that ends that way, and only that way, is run again; a crash without glibc's
-// message, a time-out, a silent or a wrong export never is.
+// ours; the same exporter fault also ends in a segmentation fault now and then. Exports run under
+// the debugger, so such a crash is told by its stack: through ExportGraphBuilder::reset, with no
+// frame of ours. A session that ends in one of these, and only these, is run again; any other
+// crash, a time-out, a silent or a wrong export never is.
 
 #include "HostState.h"
 #include "PluginStateBlock.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +45,7 @@ namespace
 const juce::File luaSessionProgram ("/usr/bin/ardour7-lua");
 const juce::File exportProgram ("/usr/bin/ardour7-export");
 const juce::File vst3Scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
+const juce::File debugger ("/usr/bin/gdb");
 const juce::File scriptsFolder (KESTROVA_ARDOUR_SCRIPTS_DIR);
 // The binary sits in Kestrova.vst3/Contents/<arch>/; Ardour's scanner takes the bundle folder.
 const juce::File vst3Bundle = juce::File (KESTROVA_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
@@ -158,8 +162,15 @@ ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& l
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    // A process group of its own, so that a time-out ends everything it started (a debugged program
+    // would outlive its debugger).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup (&attributes, 0);
     pid_t pid = -1;
-    run.started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    run.started = posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     if (!run.started)
         return run;
@@ -171,7 +182,7 @@ ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& l
         if (juce::Time::getMillisecondCounter() > deadline)
         {
             run.timedOut = true;
-            ::kill (pid, SIGKILL);
+            ::kill (-pid, SIGKILL);
             waitpid (pid, &status, 0);
             break;
         }
@@ -183,6 +194,59 @@ ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& l
         run.signal = WTERMSIG (status);
     run.output = log.loadFileAsString();
     return run;
+}
+
+// Runs a program under the debugger, which prints the stack of the thread that crashed, if one did.
+// The run's outcome is the program's, read from what the debugger reports.
+ProgramRun runUnderDebugger (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds)
+{
+    std::vector<std::string> debuggerArgs{ debugger.getFullPathName().toStdString(),
+                                           "-batch",
+                                           "-nx",
+                                           "-q",
+                                           "-ex",
+                                           "set pagination off",
+                                           "-ex",
+                                           "run",
+                                           "-ex",
+                                           "bt 40",
+                                           "--args" };
+    debuggerArgs.insert (debuggerArgs.end(), args.begin(), args.end());
+    auto run = runProgram (debuggerArgs, log, timeLimitSeconds);
+    if (!run.started || run.timedOut)
+        return run;
+
+    static const std::pair<const char*, int> signals[] = {
+        { "SIGSEGV", SIGSEGV }, { "SIGABRT", SIGABRT }, { "SIGBUS", SIGBUS }, { "SIGFPE", SIGFPE }, { "SIGILL", SIGILL }
+    };
+    const auto stopped = run.output.indexOf ("received signal ");
+    if (stopped >= 0)
+    {
+        run.signal = -1;
+        for (const auto& [name, number] : signals)
+            if (run.output.substring (stopped + 16).startsWith (name))
+                run.signal = number;
+        return run;
+    }
+    run.signal = 0;
+    if (run.output.contains ("exited normally]"))
+        run.exitCode = 0;
+    else if (const auto code = run.output.fromLastOccurrenceOf ("exited with code ", false, false); code.isNotEmpty())
+        run.exitCode = (int)std::strtol (code.toRawUTF8(), nullptr, 8); // the debugger prints it in octal
+    else
+        run.exitCode = -1; // the debugger could not run it
+    return run;
+}
+
+// Whether a run ended in the crash of Ardour's exporter when it takes down its processing graph at
+// the end of the range (ExportGraphBuilder::reset, called by ExportHandler on Ardour's audio thread):
+// the crashed thread's stack runs through the exporter and holds no frame of ours.
+bool ardoursExporterCrash (const ProgramRun& run)
+{
+    if (run.signal != SIGSEGV && run.signal != SIGABRT)
+        return false;
+    const auto stack = run.output.fromFirstOccurrenceOf ("received signal ", false, false);
+    return stack.contains ("ARDOUR::ExportGraphBuilder::reset") && !stack.containsIgnoreCase ("kestrova");
 }
 
 // The lines "KESTROVA read NAME=VALUE" the session script printed.
@@ -307,10 +371,11 @@ public:
     ProgramRun exportSnapshot (const char* snapshot) const
     {
         useEnvironment();
-        return runProgram ({ exportProgram.getFullPathName().toStdString(), "-b", "float", "-o",
-                             exportFile (snapshot).getFullPathName().toStdString(),
-                             root.getChildFile ("session").getFullPathName().toStdString(), snapshot },
-                           root.getChildFile (juce::String ("export-") + snapshot + ".log"), 60);
+        // Through Ardour's own launcher, which sets its library and data paths and hands over to it.
+        return runUnderDebugger ({ "/bin/sh", exportProgram.getFullPathName().toStdString(), "-b", "float", "-o",
+                                   exportFile (snapshot).getFullPathName().toStdString(),
+                                   root.getChildFile ("session").getFullPathName().toStdString(), snapshot },
+                                 root.getChildFile (juce::String ("export-") + snapshot + ".log"), 60);
     }
 
     juce::File exportFile (const char* name) const { return exports.getChildFile (juce::String (name) + ".wav"); }
@@ -371,10 +436,15 @@ protected:
                 // progress line closely (a short range is done before the next one).
                 const auto* reached = juce::String (what).contains ("export") ? "* Exporting Audio" : "KESTROVA saved";
                 const auto* teardownAbort = ardoursTeardownAbort (run, reached);
-                if (teardownAbort == nullptr || attempt >= 4)
+                const auto exporterCrash = juce::String (what).contains ("export") && ardoursExporterCrash (run);
+                if ((teardownAbort == nullptr && !exporterCrash) || attempt >= 4)
                     return false;
-                std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
-                          << "\", its known fault); again" << std::endl;
+                if (teardownAbort != nullptr)
+                    std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
+                              << "\", its known fault); again" << std::endl;
+                else
+                    std::cout << what << ": Ardour's exporter crashed taking down its graph (signal " << run.signal
+                              << ", its known fault, a stack of Ardour's frames only); again" << std::endl;
                 return true;
             };
             const auto failure = [] (const ProgramRun& run, const char* what)
