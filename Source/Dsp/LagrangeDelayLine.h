@@ -89,9 +89,23 @@ public:
 
             const auto* p = samples + base;
             for (int j = 0; j < count; ++j)
-                out[j] = p[-j] * weights.c1 +
-                         weights.delayFrac * (p[1 - j] * weights.c2 + p[2 - j] * weights.c3 + p[3 - j] * weights.c4);
+                out[j] = runRead (p, j, weights);
             advanceBy (count);
+        }
+
+        // Where the next count reads lie when they lie side by side (see readRun): the first point of
+        // the first read, the j-th read being runRead (points, j, weights); null when the run crosses
+        // the end of the ring. The cursor does not move.
+        const float* runPoints (const Read& weights, int count) const noexcept
+        {
+            const auto base = runBase (weights, count);
+            return base < 0 ? nullptr : samples + base;
+        }
+
+        static float runRead (const float* points, int j, const Read& weights) noexcept
+        {
+            const auto* p = points - j;
+            return p[0] * weights.c1 + weights.delayFrac * (p[1] * weights.c2 + p[2] * weights.c3 + p[3] * weights.c4);
         }
 
         // count pushes, as push () makes them one by one.

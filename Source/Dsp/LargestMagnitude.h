@@ -8,16 +8,24 @@
 // the bit patterns of finite floats order as their magnitudes do, and an integer maximum (unlike a
 // float one, which must honour NaN and signed zeros one by one) is what the compiler runs through
 // SIMD lanes.
+inline std::int32_t magnitudeBits (float value) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits & 0x7fffffff;
+}
+
+inline float fromMagnitudeBits (std::int32_t bits) noexcept
+{
+    float magnitude;
+    std::memcpy (&magnitude, &bits, sizeof (magnitude));
+    return magnitude;
+}
+
 inline float largestMagnitude (const float* values, int count) noexcept
 {
     std::int32_t largest = 0;
     for (int j = 0; j < count; ++j)
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, values + j, sizeof (bits));
-        largest = std::max (largest, bits & 0x7fffffff);
-    }
-    float magnitude;
-    std::memcpy (&magnitude, &largest, sizeof (magnitude));
-    return magnitude;
+        largest = std::max (largest, magnitudeBits (values[j]));
+    return fromMagnitudeBits (largest);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 // One echo tap as the audio side holds it for a block.
 struct TapVoice
@@ -51,11 +52,25 @@ public:
             auto peak = blockPeaks[(size_t)tap.index];
             for (int c = 0; c < numChannels; ++c)
             {
+                const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);
+                auto* sum = sums[c];
+                if (const auto* points = lines[c].runPoints (tap.weights, count))
+                {
+                    // Read, added and measured in one pass; the same operations as below, value by value.
+                    std::int32_t largest = 0;
+                    for (int j = 0; j < count; ++j)
+                    {
+                        const auto value = LagrangeDelayLine::Cursor::runRead (points, j, tap.weights);
+                        sum[j] += value * tap.level * g;
+                        largest = std::max (largest, magnitudeBits (value));
+                    }
+                    peak = std::max (peak, fromMagnitudeBits (largest) * tap.level);
+                    continue;
+                }
+
                 float values[maxCount];
                 auto cursor = lines[c];
                 cursor.readRun (tap.weights, values, count);
-                const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);
-                auto* sum = sums[c];
                 for (int j = 0; j < count; ++j)
                     sum[j] += values[j] * tap.level * g;
 
