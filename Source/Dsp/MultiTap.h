@@ -50,6 +50,34 @@ public:
             // A copy, so that the stores into the sums cannot be taken to change it.
             const auto tap = activeTaps[(size_t)i];
             auto peak = blockPeaks[(size_t)tap.index];
+
+            // Both channels in one pass where both runs lie side by side: the same operations as the
+            // channel-by-channel passes below, value by value, and the peak taken in the same order.
+            if constexpr (numChannels == 2)
+            {
+                const auto* left = lines[0].runPoints (tap.weights, count);
+                const auto* right = lines[1].runPoints (tap.weights, count);
+                if (left != nullptr && right != nullptr)
+                {
+                    std::int32_t largestLeft = 0, largestRight = 0;
+                    auto* sumLeft = sums[0];
+                    auto* sumRight = sums[1];
+                    for (int j = 0; j < count; ++j)
+                    {
+                        const auto l = LagrangeDelayLine::Cursor::runRead (left, j, tap.weights);
+                        const auto r = LagrangeDelayLine::Cursor::runRead (right, j, tap.weights);
+                        sumLeft[j] += l * tap.level * tap.gainLeft;
+                        sumRight[j] += r * tap.level * tap.gainRight;
+                        largestLeft = std::max (largestLeft, magnitudeBits (l));
+                        largestRight = std::max (largestRight, magnitudeBits (r));
+                    }
+                    peak = std::max (peak, fromMagnitudeBits (largestLeft) * tap.level);
+                    peak = std::max (peak, fromMagnitudeBits (largestRight) * tap.level);
+                    blockPeaks[(size_t)tap.index] = peak;
+                    continue;
+                }
+            }
+
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 void NormalReverb::Filter::setSize (int newSize)
 {
@@ -38,6 +39,7 @@ void NormalReverb::setSampleRate (double sampleRate)
         allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
     }
     combLast.fill (0.0f);
+    untilChannelWraps.fill (0); // positions may have been reset
 
     for (auto* smoother : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         smoother->reset (sampleRate, 0.01);
@@ -68,18 +70,34 @@ void NormalReverb::setParameters (const Parameters& newParameters) noexcept
     feedback.setTargetValue (frozen ? 1.0f : combFeedback (parameters.roomSize));
 }
 
-// The longest run from here in which no filter of the channels in use wraps its position.
-int NormalReverb::runLength (int remaining, int numFilterChannels) const noexcept
+// The longest run from here in which no filter of the channels in use wraps its position. A channel's
+// filters all advance together, so the distance to its next wrap is looked for only after a wrap.
+int NormalReverb::runLength (int remaining, int numFilterChannels) noexcept
 {
     auto length = std::min (remaining, maxRunLength);
-    for (int c = 0; c < numFilterChannels; ++c)
+    for (size_t c = 0; c < (size_t)numFilterChannels; ++c)
     {
-        for (const auto& filter : comb[(size_t)c])
-            length = std::min (length, filter.untilWrap());
-        for (const auto& filter : allPass[(size_t)c])
-            length = std::min (length, filter.untilWrap());
+        if (untilChannelWraps[c] <= 0)
+        {
+            auto until = std::numeric_limits<int>::max();
+            for (const auto& filter : comb[c])
+                until = std::min (until, filter.untilWrap());
+            for (const auto& filter : allPass[c])
+                until = std::min (until, filter.untilWrap());
+            untilChannelWraps[c] = until;
+        }
+        length = std::min (length, untilChannelWraps[c]);
     }
     return length;
+}
+
+void NormalReverb::advanceChannel (size_t channel, int length) noexcept
+{
+    for (auto& filter : comb[channel])
+        filter.advance (length);
+    for (auto& filter : allPass[channel])
+        filter.advance (length);
+    untilChannelWraps[channel] -= length;
 }
 
 // Each smoother's next values for the run, in the order the framework takes them; the mono path
@@ -235,12 +253,8 @@ void NormalReverb::processStereo (float* left, float* right, int numSamples) noe
             r[k] = outR[k] * wet1 + outL[k] * wet2 + r[k] * dry;
         }
 
-        for (auto& channel : comb)
-            for (auto& filter : channel)
-                filter.advance (length);
-        for (auto& channel : allPass)
-            for (auto& filter : channel)
-                filter.advance (length);
+        for (size_t c = 0; c < (size_t)numChannels; ++c)
+            advanceChannel (c, length);
         start += length;
     }
 }
@@ -264,10 +278,7 @@ void NormalReverb::processMono (float* samples, int numSamples) noexcept
         for (int k = 0; k < length; ++k)
             s[k] = out[k] * wet1Run[(size_t)k] + s[k] * dryRun[(size_t)k];
 
-        for (auto& filter : comb[0])
-            filter.advance (length);
-        for (auto& filter : allPass[0])
-            filter.advance (length);
+        advanceChannel (0, length);
         start += length;
     }
 }

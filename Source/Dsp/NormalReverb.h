@@ -63,7 +63,8 @@ private:
         }
     };
 
-    int runLength (int remaining, int numFilterChannels) const noexcept;
+    int runLength (int remaining, int numFilterChannels) noexcept;
+    void advanceChannel (size_t channel, int length) noexcept;
     void fillSmoothedValues (int length, bool stereo) noexcept;
     template <int numLanes> void runCombs (const float* input, float* const* sums, int length) noexcept;
     void runAllPasses (int channel, float* samples, int length) noexcept;
@@ -73,6 +74,8 @@ private:
     std::array<std::array<Filter, numCombs>, numChannels> comb;
     std::array<std::array<Filter, numAllPasses>, numChannels> allPass;
     std::array<float, numCombs * numChannels> combLast{}; // channel 0's combs, then channel 1's
+    // Samples until the first of a channel's filters wraps its position; 0 when not known.
+    std::array<int, numChannels> untilChannelWraps{};
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 
     // A run's smoothed values, one per sample.
