@@ -340,7 +340,12 @@ public:
         };
     }
 
-    ~ArdourWorkspace() { root.deleteRecursively(); }
+    // Kept when KESTROVA_ARDOUR_KEEP is set, to look into a failure.
+    ~ArdourWorkspace()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("KESTROVA_ARDOUR_KEEP", {}).isEmpty())
+            root.deleteRecursively();
+    }
 
     // Runs the session script's step ("create" or "reopen") in ardour7-lua.
     ProgramRun runStep (const char* step) const
@@ -544,12 +549,34 @@ protected:
         EXPECT_EQ (exportFault (*first), "") << "export of the new session";
         EXPECT_EQ (exportFault (*second), "") << "export of the reopened session";
         ASSERT_EQ (first->getNumSamples(), second->getNumSamples());
+
+        // Now and then Ardour puts the whole mix of an export, the dry burst as well, a few samples
+        // later (16 in the runs seen; the burst generator places its burst by the position of the
+        // processing cycle); the plug-in's part is the same when everything from the burst on is.
+        const auto shift = firstSound (*second, 0, 0, rangeSamples) - firstSound (*first, 0, 0, rangeSamples);
+        ASSERT_LE (std::abs (shift), 64) << "the reopened export starts " << shift << " samples away from the first";
+        if (shift != 0)
+            std::cout << "the reopened export is " << shift
+                      << " samples later than the first, the burst too; compared from the burst on" << std::endl;
+
         for (int channel = 0; channel < juce::jmin (first->getNumChannels(), second->getNumChannels()); ++channel)
         {
-            int differences = 0;
-            for (int i = 0; i < first->getNumSamples(); ++i)
-                differences += first->getSample (channel, i) != second->getSample (channel, i) ? 1 : 0;
-            EXPECT_EQ (differences, 0) << "samples of channel " << channel << " differ between the two exports";
+            int differences = 0, firstDifference = -1, lastDifference = -1;
+            float largest = 0.0f;
+            for (int i = juce::jmax (0, -shift); i < first->getNumSamples() - juce::jmax (0, shift); ++i)
+            {
+                const auto difference =
+                    std::abs (first->getSample (channel, i) - second->getSample (channel, i + shift));
+                if (!(difference == 0.0f))
+                {
+                    ++differences;
+                    firstDifference = firstDifference < 0 ? i : firstDifference;
+                    lastDifference = i;
+                    largest = std::max (largest, difference);
+                }
+            }
+            EXPECT_EQ (differences, 0) << "samples of channel " << channel << " differ between the two exports, from "
+                                       << firstDifference << " to " << lastDifference << ", by up to " << largest;
         }
     }
 };
