@@ -3,26 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
-// Field by field and bit for bit: a changed NaN or a sign of zero counts as a change, as it would
-// when the voices are worked out from it.
-bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
-bool sameTaps (const TapSettingsSet& a, const TapSettingsSet& b) noexcept
-{
-    auto same = true;
-    for (size_t i = 0; i < a.size(); ++i)
-        same &= a[i].enabled == b[i].enabled && sameBits (a[i].timeMs, b[i].timeMs) &&
-                sameBits (a[i].level, b[i].level) && sameBits (a[i].pan, b[i].pan);
-    return same;
-}
-
 // Tap values come from state blocks and preset files; a value that is not a number counts as 0.
 float finiteOrZero (float value) noexcept
 {
@@ -34,15 +17,7 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
 {
     // A tap's delay, pan gains and interpolation weights depend only on its time and pan (and the
     // sample rate and line length), so they are worked out again only when one of those changed.
-    // Most blocks bring the taps of the block before: then every voice already holds what it would be
-    // given again, and the block spends a comparison on them.
-    const auto sameLine = sampleRate == cookedSampleRate && delayBufferLength == cookedBufferLength;
-    if (sameLine && updatedOnce && sameTaps (taps, updatedFrom))
-        return;
-    updatedFrom = taps;
-    updatedOnce = true;
-
-    if (!sameLine)
+    if (sampleRate != cookedSampleRate || delayBufferLength != cookedBufferLength)
     {
         cooked.fill (false);
         cookedSampleRate = sampleRate;

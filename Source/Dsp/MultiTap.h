@@ -80,25 +80,11 @@ public:
 
             for (int c = 0; c < numChannels; ++c)
             {
-                const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);
-                auto* sum = sums[c];
-                if (const auto* points = lines[c].runPoints (tap.weights, count))
-                {
-                    // Read, added and measured in one pass; the same operations as below, value by value.
-                    std::int32_t largest = 0;
-                    for (int j = 0; j < count; ++j)
-                    {
-                        const auto value = LagrangeDelayLine::Cursor::runRead (points, j, tap.weights);
-                        sum[j] += value * tap.level * g;
-                        largest = std::max (largest, magnitudeBits (value));
-                    }
-                    peak = std::max (peak, fromMagnitudeBits (largest) * tap.level);
-                    continue;
-                }
-
                 float values[maxCount];
                 auto cursor = lines[c];
                 cursor.readRun (tap.weights, values, count);
+                const auto g = numChannels == 1 ? 1.0f : (c == 0 ? tap.gainLeft : tap.gainRight);
+                auto* sum = sums[c];
                 for (int j = 0; j < count; ++j)
                     sum[j] += values[j] * tap.level * g;
 
@@ -132,10 +118,6 @@ private:
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
     std::array<ActiveTap, numTapVoices> activeTaps{};
     int numActive = 0;
-
-    // The tap set the voices were last updated from.
-    TapSettingsSet updatedFrom{};
-    bool updatedOnce = false;
 
     // The tap values each voice's delay, gains and weights were worked out from.
     std::array<TapSettings, numTapVoices> cookedFrom{};
