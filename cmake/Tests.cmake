@@ -124,9 +124,9 @@ endif()
 
 # A real DAW from the distribution (Ardour 7, headless through its Lua session tool) runs the built
 # bundles, each format in a test of its own that runs three complete sessions. Ardour is
-# uninstrumented like jalv, so the sanitizer build leaves it out as well. Ardour 7.3's own exporter
-# still hangs or crashes now and then (also with no plug-in in the session), so these tests are not
-# yet part of the test command: scripts/test-daw.sh turns them on and runs them.
+# uninstrumented like jalv, so the sanitizer build leaves it out as well. They need Ardour and gdb
+# installed and take a few minutes, so they are not part of the test command: scripts/test-daw.sh
+# installs what they need, turns them on and runs them (a step of its own in CI).
 option(KESTROVA_DAW_TESTS "Register the tests that run the bundles in Ardour" OFF)
 if(KESTROVA_DAW_TESTS AND NOT KESTROVA_SANITIZERS)
     foreach(format IN ITEMS VST3 LV2)

@@ -8,7 +8,8 @@ jobs="${KESTROVA_JOBS:-$(nproc)}"
 
 bash "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The DAW tests are scripts/test-daw.sh's; a build it turned them on for leaves them out here again.
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_DAW_TESTS=OFF
 cmake --build "$build_dir" --parallel "$jobs"
 
 cd "$build_dir"

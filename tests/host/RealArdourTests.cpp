@@ -8,16 +8,19 @@
 // temporary folder: HOME and the XDG folders point there, and Ardour looks for plug-ins only in the
 // build's bundles.
 //
-// Ardour itself sometimes aborts when one of glibc's heap checks fires in its own teardown: while
-// closing a session after its work is done ("malloc assertion failure", "double free or corruption"),
-// and in ardour7-export when the exporter takes down its processing graph at the end of the range
-// (ExportGraphBuilder::reset freeing its interleaver on Ardour's audio thread: "double free or
-// corruption", "munmap_chunk(): invalid pointer", "free(): invalid next size", ...). The stack holds
-// Ardour's frames only, and a do-nothing plug-in built with the same framework meets it as often as
-// ours; the same exporter fault also ends in a segmentation fault now and then. Exports run under
-// the debugger, so such a crash is told by its stack: through ExportGraphBuilder::reset, with no
-// frame of ours. A session that ends in one of these, and only these, is run again; any other
-// crash, a time-out, a silent or a wrong export never is.
+// Ardour 7.3 itself fails now and then, with no plug-in of ours in the session as well (seen with
+// the burst generator alone):
+// - it aborts when one of glibc's heap checks fires while it closes a session after its work is done
+//   ("malloc assertion failure", "double free or corruption");
+// - its exporter frees its objects from more than one thread when an export ends, and crashes so
+//   (glibc's heap messages, now and then a segmentation fault): in its graph's reset on the audio
+//   thread, in its channel configuration's teardown on the main thread, in its timespan thread;
+// - its exporter deadlocks before it starts: loading a session leaves the butler thread work that
+//   needs the engine's process lock, and the exporter takes that lock and waits for the butler.
+// Every Ardour program runs under the debugger, so each of these is told by its stacks (the crashed
+// thread's, with no frame of ours; for the deadlock, the main thread's and the butler's). A session
+// that ends in one of them, and only them, is run again; any other crash, any other time-out, a
+// silent or a wrong export never is.
 
 #include "HostState.h"
 #include "PluginStateBlock.h"
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -145,7 +149,11 @@ struct ProgramRun
 
 // Runs a program with the test's environment, its output (both streams) into a file, and waits for
 // it up to the time limit. A crash is told apart from an exit, which a shell's status would hide.
-ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds)
+// When the time is up, `atTimeLimit` (if given) is called with the program's process ID and the
+// program gets a little longer to end by itself (a debugger to print where its program hangs); then
+// everything it started is ended.
+ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds,
+                       std::function<void (pid_t)> atTimeLimit = {})
 {
     ProgramRun run;
     // Line-buffered, so that what the program printed before it died is in the log.
@@ -176,11 +184,18 @@ ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& l
         return run;
 
     int status = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeLimitSeconds * 1000;
+    auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeLimitSeconds * 1000;
     while (waitpid (pid, &status, WNOHANG) == 0)
     {
         if (juce::Time::getMillisecondCounter() > deadline)
         {
+            if (!run.timedOut && atTimeLimit)
+            {
+                run.timedOut = true;
+                atTimeLimit (pid);
+                deadline = juce::Time::getMillisecondCounter() + 30000;
+                continue;
+            }
             run.timedOut = true;
             ::kill (-pid, SIGKILL);
             waitpid (pid, &status, 0);
@@ -196,8 +211,30 @@ ProgramRun runProgram (const std::vector<std::string>& args, const juce::File& l
     return run;
 }
 
-// Runs a program under the debugger, which prints the stack of the thread that crashed, if one did.
-// The run's outcome is the program's, read from what the debugger reports.
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf (pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // /proc/PID/stat: "PID (name) state PPID ..."; the name may hold spaces, not ")".
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        if (fields.size() > 2 && fields[2].getIntValue() == parent)
+            children.push_back ((pid_t)entry.getFile().getFileName().getIntValue());
+    }
+    return children;
+}
+
+// What marks the end of the crashed thread's stack and the start of every thread's, in a debugger's
+// report.
+constexpr const char* everyThreadsStack = "KESTROVA every thread:";
+
+// Runs a program under the debugger, which prints the stack of the thread that crashed, if one did,
+// and then every thread's. A program still running at the time limit is interrupted, so that the
+// report shows where each of its threads waits. The run's outcome is the program's, read from what
+// the debugger reports.
 ProgramRun runUnderDebugger (const std::vector<std::string>& args, const juce::File& log, int timeLimitSeconds)
 {
     std::vector<std::string> debuggerArgs{ debugger.getFullPathName().toStdString(),
@@ -210,9 +247,18 @@ ProgramRun runUnderDebugger (const std::vector<std::string>& args, const juce::F
                                            "run",
                                            "-ex",
                                            "bt 40",
+                                           "-ex",
+                                           std::string ("echo \\n") + everyThreadsStack + "\\n",
+                                           "-ex",
+                                           "thread apply all bt 30",
                                            "--args" };
     debuggerArgs.insert (debuggerArgs.end(), args.begin(), args.end());
-    auto run = runProgram (debuggerArgs, log, timeLimitSeconds);
+    const auto interruptProgram = [] (pid_t debuggerProcess)
+    {
+        for (const auto program : childrenOf (debuggerProcess))
+            ::kill (program, SIGINT);
+    };
+    auto run = runProgram (debuggerArgs, log, timeLimitSeconds, interruptProgram);
     if (!run.started || run.timedOut)
         return run;
 
@@ -238,15 +284,60 @@ ProgramRun runUnderDebugger (const std::vector<std::string>& args, const juce::F
     return run;
 }
 
-// Whether a run ended in the crash of Ardour's exporter when it takes down its processing graph at
-// the end of the range (ExportGraphBuilder::reset, called by ExportHandler on Ardour's audio thread):
-// the crashed thread's stack runs through the exporter and holds no frame of ours.
+// The stack of the thread that crashed, as the debugger printed it first.
+juce::String crashedThreadsStack (const ProgramRun& run)
+{
+    return run.output.fromFirstOccurrenceOf ("received signal ", false, false)
+        .upToFirstOccurrenceOf (everyThreadsStack, false, false);
+}
+
+// The stack of the first thread whose heading (`Thread N (Thread 0x... (LWP n) "name"):`, from
+// after "Thread ") matches, from the debugger's report of every thread; empty when none does.
+juce::String threadsStack (const ProgramRun& run, const std::function<bool (const juce::String&)>& matches)
+{
+    auto report = run.output.fromFirstOccurrenceOf (everyThreadsStack, false, false);
+    while (report.contains ("\nThread "))
+    {
+        report = report.fromFirstOccurrenceOf ("\nThread ", false, false);
+        const auto stack = report.upToFirstOccurrenceOf ("\nThread ", false, false);
+        if (matches (stack.upToFirstOccurrenceOf ("\n", false, false)))
+            return stack;
+    }
+    return {};
+}
+
+// Whether a run ended in a crash of Ardour's exporter: the crashed thread's stack runs through
+// Ardour's export code and holds no frame of ours. Ardour 7.3's exporter frees its objects from
+// more than one thread when an export ends; it crashes so with no plug-in of ours in the session
+// too (the burst generator alone), in its graph's reset on the audio thread
+// (ExportGraphBuilder::reset), in its channel configuration's teardown on the main thread
+// (~PortExportChannel) and in its timespan thread (ExportHandler::start_timespan_bg).
 bool ardoursExporterCrash (const ProgramRun& run)
 {
     if (run.signal != SIGSEGV && run.signal != SIGABRT)
         return false;
-    const auto stack = run.output.fromFirstOccurrenceOf ("received signal ", false, false);
-    return stack.contains ("ARDOUR::ExportGraphBuilder::reset") && !stack.containsIgnoreCase ("kestrova");
+    const auto stack = crashedThreadsStack (run);
+    const auto inExporter = stack.contains ("ARDOUR::Export") || stack.contains ("ARDOUR::PortExportChannel") ||
+                            stack.contains ("AudioGrapher::");
+    return inExporter && !stack.containsIgnoreCase ("kestrova");
+}
+
+// Whether an export that ran out of time is held in Ardour 7.3's own deadlock before it starts:
+// loading a session leaves its butler thread work to do that needs the engine's process lock (the
+// playback and capture buffers are sized again), and the exporter takes that lock and then waits
+// for the butler to finish. The main thread waits in Session::start_audio_export for the butler, the
+// butler in Session::butler_transport_work for the lock, and not one sample has been exported. It
+// happens with no plug-in of ours in the session too.
+bool ardoursExportDeadlock (const ProgramRun& run)
+{
+    if (!run.timedOut || run.output.contains ("* Exporting Audio"))
+        return false;
+    const auto mainThread = threadsStack (run, [] (const juce::String& heading) { return heading.startsWith ("1 ("); });
+    const auto butler =
+        threadsStack (run, [] (const juce::String& heading) { return heading.endsWith ("\"butler\"):"); });
+    return mainThread.contains ("ARDOUR::Butler::wait_until_finished") &&
+           mainThread.contains ("ARDOUR::Session::start_audio_export") &&
+           butler.contains ("ARDOUR::Session::butler_transport_work");
 }
 
 // The lines "KESTROVA read NAME=VALUE" the session script printed.
@@ -347,14 +438,15 @@ public:
             root.deleteRecursively();
     }
 
-    // Runs the session script's step ("create" or "reopen") in ardour7-lua.
+    // Runs the session script's step ("create" or "reopen") in ardour7-lua, under the debugger like
+    // the exports, so that a crash shows where it happened.
     ProgramRun runStep (const char* step) const
     {
         useEnvironment();
         setenv ("KESTROVA_STEP", step, 1);
-        return runProgram ({ luaSessionProgram.getFullPathName().toStdString(),
-                             scriptsFolder.getChildFile ("session.lua").getFullPathName().toStdString() },
-                           root.getChildFile (juce::String (step) + ".log"), 180);
+        return runUnderDebugger ({ "/bin/sh", luaSessionProgram.getFullPathName().toStdString(),
+                                   scriptsFolder.getChildFile ("session.lua").getFullPathName().toStdString() },
+                                 root.getChildFile (juce::String (step) + ".log"), 180);
     }
 
     // Ardour takes VST3 plug-ins from its scan cache (in XDG_CACHE_HOME), which its scanner fills.
@@ -441,19 +533,24 @@ protected:
                 // progress line closely (a short range is done before the next one).
                 const auto* reached = juce::String (what).contains ("export") ? "* Exporting Audio" : "KESTROVA saved";
                 const auto* teardownAbort = ardoursTeardownAbort (run, reached);
-                const auto exporterCrash = juce::String (what).contains ("export") && ardoursExporterCrash (run);
-                if ((teardownAbort == nullptr && !exporterCrash) || attempt >= 4)
+                const auto isExport = juce::String (what).contains ("export");
+                const auto exporterCrash = isExport && ardoursExporterCrash (run);
+                const auto exportDeadlock = isExport && ardoursExportDeadlock (run);
+                if ((teardownAbort == nullptr && !exporterCrash && !exportDeadlock) || attempt >= 4)
                     return false;
                 if (teardownAbort != nullptr)
                     std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
                               << "\", its known fault); again" << std::endl;
-                else
-                    std::cout << what << ": Ardour's exporter crashed taking down its graph (signal " << run.signal
+                else if (exporterCrash)
+                    std::cout << what << ": Ardour's exporter crashed freeing its objects (signal " << run.signal
                               << ", its known fault, a stack of Ardour's frames only); again" << std::endl;
+                else
+                    std::cout << what << ": Ardour's exporter never started (its main thread and its butler "
+                              << "waiting for each other, its known fault); again" << std::endl;
                 return true;
             };
             const auto failure = [] (const ProgramRun& run, const char* what)
-            { return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (4000); };
+            { return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (16000); };
 
             if (format.isVst3())
             {
