@@ -68,12 +68,13 @@ end
 -- regions, and this one has none; Lua can add a range marker but not a session range, so the marker
 -- becomes the session range in the saved file.
 local function add_session_range (session_file)
-	local marker = Session:locations ():add_range (Temporal.timepos_t (0), Temporal.timepos_t (range_end))
+	-- The marker itself goes with the session; its name is all the file needs.
+	local marker_name = Session:locations ():add_range (Temporal.timepos_t (0), Temporal.timepos_t (range_end)):name ()
 	return function ()
 		local file = assert (io.open (session_file, "r"))
 		local text = file:read ("a")
 		file:close ()
-		local pattern = 'name="' .. marker:name ():gsub ("%p", "%%%0") .. '"(.-)flags="IsRangeMarker"'
+		local pattern = 'name="' .. marker_name:gsub ("%p", "%%%0") .. '"(.-)flags="IsRangeMarker"'
 		local changed, count = text:gsub (pattern, 'name="session"%1flags="IsSessionRange"')
 		assert (count == 1, "the range marker is not in the saved session")
 		file = assert (io.open (session_file, "w"))
@@ -82,10 +83,20 @@ local function add_session_range (session_file)
 	end
 end
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (backend, "the None (Dummy) backend is missing")
+-- The objects of Ardour's that the script holds (tracks, ports, plug-ins, controls) are released when
+-- Lua collects them. Left for the end, they would be collected after the engine is gone, as the
+-- Lua tool exits, and a track's ports would then unregister from a port manager that no longer
+-- exists (a segmentation fault on exit); so each step holds them in a function of its own and
+-- everything it left is collected while the session is still open.
+local function close ()
+	collectgarbage ()
+	close_session ()
+end
 
-if step == "create" then
+-- A new session: a stereo track fed by the burst generator, the plug-in after it, the settings
+-- written through Ardour's controls, saved. Returns what turns the range marker into the session
+-- range once the session is closed.
+local function create ()
 	assert (create_session (dir, name, rate), "could not create the session")
 	local tracks = Session:new_audio_track (2, 2, nil, 1, "Echo", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 	local track = tracks:front ()
@@ -120,11 +131,11 @@ if step == "create" then
 	local make_session_range = add_session_range (dir .. "/" .. name .. ".ardour")
 	assert (Session:save_state ("", false, false, false, false, false) == 0, "the session was not saved")
 	print ("KESTROVA saved")
-	close_session ()
-	make_session_range ()
-	print ("KESTROVA done")
-	return
-else
+	return make_session_range
+end
+
+-- The saved session loaded and run, the plug-in's controls read back, saved as "reopened".
+local function reopen ()
 	assert (load_session (dir, name), "could not load the session")
 	-- Long enough for the plug-in's repeated announcements of its values (see ParameterAnnouncer).
 	wait_seconds (4)
@@ -140,5 +151,14 @@ else
 	print ("KESTROVA saved")
 end
 
-close_session ()
+assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "the None (Dummy) backend is missing")
+
+if step == "create" then
+	local make_session_range = create ()
+	close ()
+	make_session_range ()
+else
+	reopen ()
+	close ()
+end
 print ("KESTROVA done")
