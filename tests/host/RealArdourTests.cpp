@@ -17,8 +17,8 @@
 //   thread, in its channel configuration's teardown on the main thread, in its timespan thread;
 // - its exporter deadlocks before it starts: loading a session leaves the butler thread work that
 //   needs the engine's process lock, and the exporter takes that lock and waits for the butler.
-// Every Ardour program runs under the debugger, so each of these is told by its stacks (the crashed
-// thread's, with no frame of ours; for the deadlock, the main thread's and the butler's). A session
+// The Lua tool and the exporter run under the debugger, so each of these is told by its stacks (the
+// crashed thread's, with no frame of ours; for the deadlock, the main thread's and the butler's). A session
 // that ends in one of them, and only them, is run again; any other crash, any other time-out, a
 // silent or a wrong export never is.
 
