@@ -14,4 +14,6 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_
 cmake --build "$build_dir" --parallel "$jobs" --target Kestrova_VST3 Kestrova_LV2 kestrova_host_tests
 
 cd "$build_dir"
-ctest --output-on-failure -R '^RealArdour\.'
+# Verbose, so that the log shows each session's outcome and every session Ardour's own faults made
+# start again.
+ctest --output-on-failure --verbose -R '^RealArdour\.'

@@ -518,10 +518,12 @@ protected:
             << "Ardour 7 is not installed (scripts/install-deps.sh --ardour installs it)";
     }
 
-    // One complete session: create and save, export; reopen, read back and save, export. Ardour's
-    // abort in its teardown makes it start again, at most four times.
+    // One complete session: create and save, export; reopen, read back and save, export. One of
+    // Ardour's own faults (see the top of this file) makes it start again, up to six attempts in
+    // all: its exporter's deadlock comes more often on a busy machine (twice in a row was seen).
     void runSession (int number)
     {
+        constexpr int maxAttempts = 6;
         SCOPED_TRACE ("session " + std::to_string (number));
         const auto& format = GetParam();
         for (int attempt = 1;; ++attempt)
@@ -536,7 +538,7 @@ protected:
                 const auto isExport = juce::String (what).contains ("export");
                 const auto exporterCrash = isExport && ardoursExporterCrash (run);
                 const auto exportDeadlock = isExport && ardoursExportDeadlock (run);
-                if ((teardownAbort == nullptr && !exporterCrash && !exportDeadlock) || attempt >= 4)
+                if ((teardownAbort == nullptr && !exporterCrash && !exportDeadlock) || attempt >= maxAttempts)
                     return false;
                 if (teardownAbort != nullptr)
                     std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
@@ -584,6 +586,9 @@ protected:
             if (!format.isVst3())
                 checkSavedLv2States (workspace);
             checkExports (workspace);
+            if (!HasFailure())
+                std::cout << format.name << " session " << number << " passed"
+                          << (attempt > 1 ? " at attempt " + std::to_string (attempt) : std::string()) << std::endl;
             return;
         }
     }
