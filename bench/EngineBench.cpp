@@ -254,6 +254,15 @@ int main (int argc, char** argv)
         ->ComputeStatistics ("min", fastest)
         ->Repetitions (5)
         ->ReportAggregatesOnly (true);
+    // A live player's block: here the fixed cost of a block weighs most.
+    benchmark::RegisterBenchmark ("engine/a_core/48k/16", engine, Config::core, 48000.0, 16)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("engine/b_defaults/48k/16", engine, Config::defaults, 48000.0, 16)
+        ->ComputeStatistics ("min", fastest)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("engine/c_everything/48k/512", engine, Config::everything, 48000.0, 512)
         ->ComputeStatistics ("min", fastest)
         ->Repetitions (5)
