@@ -1,8 +1,9 @@
 #include "Dsp/NormalReverb.h"
 
+#include "Dsp/FourFloats.h"
+
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 void NormalReverb::Filter::setSize (int newSize)
@@ -122,52 +123,6 @@ void NormalReverb::fillSmoothedValues (int length, bool stereo) noexcept
         fill (wetGain2, wet2Run);
 }
 
-#if defined(__GNUC__)
-namespace
-{
-// Four combs to a vector; element-wise vector arithmetic rounds exactly as the scalar steps do.
-typedef float Four __attribute__ ((vector_size (16)));
-
-template <int i0, int i1, int i2, int i3> Four shuffle (Four a, Four b) noexcept
-{
-#if defined(__clang__)
-    return __builtin_shufflevector (a, b, i0, i1, i2, i3);
-#else
-    typedef int FourIndices __attribute__ ((vector_size (16)));
-    return __builtin_shuffle (a, b, FourIndices{ i0, i1, i2, i3 });
-#endif
-}
-
-// Rows become columns: four samples of four combs turn into four combs at four samples, and back.
-void transpose (Four& a, Four& b, Four& c, Four& d) noexcept
-{
-    const auto ab0 = shuffle<0, 4, 1, 5> (a, b), cd0 = shuffle<0, 4, 1, 5> (c, d);
-    const auto ab2 = shuffle<2, 6, 3, 7> (a, b), cd2 = shuffle<2, 6, 3, 7> (c, d);
-    a = shuffle<0, 1, 4, 5> (ab0, cd0);
-    b = shuffle<2, 3, 6, 7> (ab0, cd0);
-    c = shuffle<0, 1, 4, 5> (ab2, cd2);
-    d = shuffle<2, 3, 6, 7> (ab2, cd2);
-}
-
-Four broadcast (float value) noexcept
-{
-    return Four{ value, value, value, value };
-}
-
-Four loadFour (const float* source) noexcept
-{
-    Four v;
-    std::memcpy (&v, source, sizeof (v));
-    return v;
-}
-
-void storeFour (float* destination, Four v) noexcept
-{
-    std::memcpy (destination, &v, sizeof (v));
-}
-} // namespace
-#endif
-
 // The combs of the first numLanes / 8 channels, one lane each, over a run. Each lane takes exactly the
 // framework's steps for its comb; the outputs of a channel's combs are summed from zero in comb order.
 template <int numLanes> void NormalReverb::runCombs (const float* input, float* const* sums, int length) noexcept
@@ -181,19 +136,19 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
 
 #if defined(__GNUC__)
     constexpr int numVectors = numLanes / 4;
-    Four last[static_cast<std::size_t> (numVectors)];
+    four::Floats last[static_cast<std::size_t> (numVectors)];
     for (int q = 0; q < numVectors; ++q)
         for (int i = 0; i < 4; ++i)
             last[q][i] = combLast[(size_t)(4 * q + i)];
 
     // One comb step of four combs at sample k: o holds what they read, and leaves with what they write.
-    const auto step = [&] (Four& o, Four& lastOfThese, int k)
+    const auto step = [&] (four::Floats& o, four::Floats& lastOfThese, int k)
     {
         const auto damp = dampRun[(size_t)k];
-        auto l = (o * broadcast (1.0f - damp)) + (lastOfThese * broadcast (damp));
+        auto l = (o * four::broadcast (1.0f - damp)) + (lastOfThese * four::broadcast (damp));
         JUCE_UNDENORMALISE (l);
         lastOfThese = l;
-        auto t = broadcast (input[k]) + (l * broadcast (feedbackRun[(size_t)k]));
+        auto t = four::broadcast (input[k]) + (l * four::broadcast (feedbackRun[(size_t)k]));
         JUCE_UNDENORMALISE (t);
         o = t;
     };
@@ -204,28 +159,28 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
     int k = 0;
     for (; k + 4 <= length; k += 4)
     {
-        Four rows[static_cast<std::size_t> (numLanes)];
+        four::Floats rows[static_cast<std::size_t> (numLanes)];
         for (int j = 0; j < numLanes; ++j)
-            rows[j] = loadFour (lines[j] + k);
+            rows[j] = four::load (lines[j] + k);
 
         for (int c = 0; c < numLanes / numCombs; ++c)
         {
-            auto sum = broadcast (0.0f);
+            auto sum = four::broadcast (0.0f);
             for (int i = 0; i < numCombs; ++i)
                 sum += rows[c * numCombs + i];
-            storeFour (sums[c] + k, sum);
+            four::store (sums[c] + k, sum);
         }
 
         for (int q = 0; q < numVectors; ++q)
-            transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
+            four::transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
         for (int s = 0; s < 4; ++s)
             for (int q = 0; q < numVectors; ++q)
                 step (rows[4 * q + s], last[q], k + s);
         for (int q = 0; q < numVectors; ++q)
         {
-            transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
+            four::transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
             for (int i = 0; i < 4; ++i)
-                storeFour (lines[4 * q + i] + k, rows[4 * q + i]);
+                four::store (lines[4 * q + i] + k, rows[4 * q + i]);
         }
     }
 
@@ -235,7 +190,7 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
         float out[static_cast<std::size_t> (numLanes)];
         for (int q = 0; q < numVectors; ++q)
         {
-            Four o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
+            four::Floats o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
             for (int i = 0; i < 4; ++i)
                 out[4 * q + i] = o[i];
             step (o, last[q], k);
