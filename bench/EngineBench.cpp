@@ -90,17 +90,20 @@ void engine (benchmark::State& state, Config config, double sampleRate, int bloc
     const auto source = noise (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    // Two seconds first, so the lines, taps and reverbs run on real content.
+    // Settings and taps are handed over once, as the plug-in hands them over only when something
+    // moved. Two seconds first, so the lines, taps and reverbs run on real content.
+    echo.setSettings (setup.settings);
+    echo.setTaps (setup.taps);
     for (int i = 0; i < (int)(2.0 * sampleRate) / blockSize; ++i)
     {
         buffer.makeCopyOf (source, true);
-        echo.process (buffer, setup.settings, setup.taps);
+        echo.process (buffer);
     }
 
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
-        echo.process (buffer, setup.settings, setup.taps);
+        echo.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     setFrameCounters (state, blockSize, sampleRate);
