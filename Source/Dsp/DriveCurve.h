@@ -8,9 +8,8 @@
 // 13/6 rational approximation evaluated in double precision, with the division by tanh (k) folded
 // into its own and the polynomials evaluated in Estrin's order, which keeps the chain of dependent
 // operations short. Against the single-precision tanh (x) / tanh (k), with tanh (k) >= tanh (1), the
-// curve stays within the bound the tests hold it to. Both channels of a sample go through one pair of
-// SIMD lanes where the compiler offers vector types; the lanes compute exactly what the scalar form
-// does.
+// curve stays within the bound the tests hold it to. A run of samples goes through SIMD lanes where
+// the compiler offers vector types; the lanes compute exactly what the scalar form does.
 namespace DriveCurve
 {
 // Beyond this the approximation has reached 1 (and would overshoot it).
@@ -22,7 +21,14 @@ inline float clampToLimit (float x) noexcept
 }
 
 // The approximation of tanh (v) / tanh (k) for v already clamped; T is double or a vector of doubles.
-template <typename T> T ratio (T v, double tanhOfK) noexcept
+// Always inlined: the run below is also compiled for processors with wider vectors, and a copy of its
+// own must not be shared with code built for every processor.
+template <typename T>
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline T
+ratio (T v, double tanhOfK) noexcept
 {
     const T y = v * v;
     const T y2 = y * y;
@@ -44,17 +50,12 @@ inline float shape (float x, float tanhOfK) noexcept
     return static_cast<float> (ratio (static_cast<double> (clampToLimit (x)), static_cast<double> (tanhOfK)));
 }
 
-inline void shapePair (float x0, float x1, float tanhOfK, float& out0, float& out1) noexcept
-{
-#if defined(__GNUC__)
-    typedef double Pair __attribute__ ((vector_size (16)));
-    const Pair v = { static_cast<double> (clampToLimit (x0)), static_cast<double> (clampToLimit (x1)) };
-    const Pair r = ratio (v, static_cast<double> (tanhOfK));
-    out0 = static_cast<float> (r[0]);
-    out1 = static_cast<float> (r[1]);
-#else
-    out0 = shape (x0, tanhOfK);
-    out1 = shape (x1, tanhOfK);
-#endif
-}
+// The drive over a run: out[j] = z[j] + m[j] * amount * (shape (k * z[j], tanhOfK) - z[j]), each value
+// exactly as that expression gives it for one sample. Four samples share each vector step; on
+// processors with AVX, each step of the double-precision curve takes one instruction for all four.
+void blendRun (const float* z, const float* m, float* out, int count, float k, float tanhOfK, float amount) noexcept;
+
+// The same, as every x86-64 processor runs it; the tests hold both forms to the one-sample one.
+void blendRunPortable (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
+                       float amount) noexcept;
 } // namespace DriveCurve

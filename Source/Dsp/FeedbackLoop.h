@@ -60,25 +60,13 @@ public:
     }
 
     // The drive for a run of samples of one channel, each with its own tone mix; the same values as
-    // drive () one by one, computed two at a time.
+    // drive () one by one.
     void drive (const float* z, const float* m, float* q, int numSamples) const noexcept
     {
         if (driveAmount == 0.0f)
-        {
             std::copy (z, z + numSamples, q);
-            return;
-        }
-
-        int j = 0;
-        for (; j + 1 < numSamples; j += 2)
-        {
-            float s0, s1;
-            DriveCurve::shapePair (driveK * z[j], driveK * z[j + 1], tanhOfDriveK, s0, s1);
-            q[j] = z[j] + m[j] * driveAmount * (s0 - z[j]);
-            q[j + 1] = z[j + 1] + m[j + 1] * driveAmount * (s1 - z[j + 1]);
-        }
-        if (j < numSamples)
-            q[j] = drive (z[j], m[j]);
+        else
+            DriveCurve::blendRun (z, m, q, numSamples, driveK, tanhOfDriveK, driveAmount);
     }
 
     bool isPingPongOn() const noexcept { return pingPongOn; }

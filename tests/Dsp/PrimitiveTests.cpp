@@ -168,24 +168,41 @@ TEST (NotchFilter, UsesTheFrameworkNotchWithLimitedFrequencyAndRate)
 }
 
 // The drive's tanh is an approximation; it must stay within a fraction of a millionth of the exact
-// single-precision curve for every input, and the paired form must match the single one bit for bit.
+// single-precision curve for every input, and the run forms (the one this processor runs and the one
+// every processor runs) must match the one-sample form bit for bit.
 TEST (DriveCurve, StaysWithinAFractionOfAMillionthOfTheExactCurve)
 {
+    constexpr int runLength = 37; // whole vectors and a rest
+    const auto amount = 0.7f;
+    juce::Random random (3);
+
     for (const auto k : { 1.0f, 1.16f, 2.0f, 5.0f })
     {
         SCOPED_TRACE (k);
         const auto tanhOfK = std::tanh (k);
         auto largest = 0.0;
+        float z[runLength], m[runLength], fastest[runLength], portable[runLength];
+        int filled = 0;
         for (float x = -40.0f; x <= 40.0f; x += 3.1e-5f)
         {
             const auto exact = std::tanh (x) / tanhOfK;
             const auto approx = DriveCurve::shape (x, tanhOfK);
             largest = std::max (largest, std::abs ((double)approx - (double)exact));
 
-            float a, b;
-            DriveCurve::shapePair (x, -0.5f * x, tanhOfK, a, b);
-            ASSERT_EQ (a, approx) << x;
-            ASSERT_EQ (b, DriveCurve::shape (-0.5f * x, tanhOfK)) << x;
+            z[filled] = x / k;
+            m[filled++] = random.nextFloat();
+            if (filled < runLength)
+                continue;
+
+            filled = 0;
+            DriveCurve::blendRun (z, m, fastest, runLength, k, tanhOfK, amount);
+            DriveCurve::blendRunPortable (z, m, portable, runLength, k, tanhOfK, amount);
+            for (int j = 0; j < runLength; ++j)
+            {
+                const auto one = z[j] + m[j] * amount * (DriveCurve::shape (k * z[j], tanhOfK) - z[j]);
+                ASSERT_EQ (fastest[j], one) << z[j];
+                ASSERT_EQ (portable[j], one) << z[j];
+            }
         }
         EXPECT_LT (largest, 4.0e-7) << "largest difference";
         RecordProperty ("largestDifference", juce::String (largest, 10).toStdString());

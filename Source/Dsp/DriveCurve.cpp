@@ -1,0 +1,95 @@
+#if defined(__GNUC__) && !defined(__clang__)
+// The compiler warns that four doubles would pass between functions differently with and without AVX;
+// here they never pass between functions (everything that takes them is always inlined).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#include "Dsp/DriveCurve.h"
+
+#include <cstring>
+
+namespace
+{
+float blendOne (float z, float m, float k, float tanhOfK, float amount) noexcept
+{
+    const auto s = DriveCurve::shape (k * z, tanhOfK);
+    return z + m * amount * (s - z);
+}
+
+#if defined(__GNUC__)
+typedef float Floats __attribute__ ((vector_size (16)));
+typedef double Doubles __attribute__ ((vector_size (32)));
+
+// Four samples at a time, with the scalar form's operations lane by lane: the clamp as std::max and
+// std::min compare, the curve in double precision, the blend in single. Always inlined, so that each
+// caller below compiles it for its own processors.
+__attribute__ ((always_inline)) inline void blendFours (const float* z, const float* m, float* out, int count, float k,
+                                                        float tanhOfK, float amount, int& done) noexcept
+{
+    const Floats upper = { DriveCurve::limit, DriveCurve::limit, DriveCurve::limit, DriveCurve::limit };
+    const Floats lower = -upper;
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        Floats zs, ms;
+        std::memcpy (&zs, z + j, sizeof (zs));
+        std::memcpy (&ms, m + j, sizeof (ms));
+        auto x = zs * k;
+        x = x < lower ? lower : x;
+        x = upper < x ? upper : x;
+        const auto curve = DriveCurve::ratio (__builtin_convertvector(x, Doubles), static_cast<double> (tanhOfK));
+        const auto s = __builtin_convertvector(curve, Floats);
+        const Floats q = zs + ms * amount * (s - zs);
+        std::memcpy (out + j, &q, sizeof (q));
+    }
+    done = j;
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Not on Windows: there the compiler cannot promise the stack alignment that spilled AVX registers need.
+#define KESTROVA_DRIVE_AVX 1
+
+__attribute__ ((target ("avx"))) void blendRunAvx (const float* z, const float* m, float* out, int count, float k,
+                                                   float tanhOfK, float amount) noexcept
+{
+    int j = 0;
+    blendFours (z, m, out, count, k, tanhOfK, amount, j);
+    for (; j < count; ++j)
+        out[j] = blendOne (z[j], m[j], k, tanhOfK, amount);
+}
+
+bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}
+
+// Decided once, when the library loads, not on the audio thread.
+const bool useAvx = processorHasAvx();
+#endif
+} // namespace
+
+void DriveCurve::blendRunPortable (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
+                                   float amount) noexcept
+{
+    int j = 0;
+#if defined(__GNUC__)
+    blendFours (z, m, out, count, k, tanhOfK, amount, j);
+#endif
+    for (; j < count; ++j)
+        out[j] = blendOne (z[j], m[j], k, tanhOfK, amount);
+}
+
+void DriveCurve::blendRun (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
+                           float amount) noexcept
+{
+#if defined(KESTROVA_DRIVE_AVX)
+    if (useAvx)
+    {
+        blendRunAvx (z, m, out, count, k, tanhOfK, amount);
+        return;
+    }
+#endif
+    blendRunPortable (z, m, out, count, k, tanhOfK, amount);
+}
