@@ -123,6 +123,10 @@ private:
             return four::reversed (p0 * c1 + frac * (p1 * c2 + p2 * c3 + p3 * c4));
         };
         four::Ints bitsLeft{}, bitsRight{};
+        // The samples a run of the same length reads next are the ones just below this run's: asked
+        // for now, they arrive from the outer caches while the rest of the block is worked out.
+        __builtin_prefetch (left - 2 * count);
+        __builtin_prefetch (right - 2 * count);
         for (; j + 4 <= count; j += 4)
         {
             const auto l = readFour (left - j - 3);
