@@ -1,8 +1,16 @@
+#if defined(__GNUC__) && !defined(__clang__)
+// The compiler warns that eight floats would pass between functions differently with and without AVX;
+// here they never pass between functions (everything that takes them is always inlined).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "Dsp/MultiTap.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -62,4 +70,174 @@ void MultiTap::cook (size_t i, const TapSettings& tap, double sampleRate, int de
     weights[i] = LagrangeDelayLine::weightsFor (voice.delay);
     cookedFrom[i] = tap;
     cooked[i] = true;
+}
+
+namespace
+{
+void addPairOne (const float* left, const float* right, int j, const LagrangeDelayLine::Read& w, float level,
+                 float gainLeft, float gainRight, float* sumLeft, float* sumRight, std::int32_t& largestLeft,
+                 std::int32_t& largestRight) noexcept
+{
+    const auto l = LagrangeDelayLine::Cursor::runRead (left, j, w);
+    const auto r = LagrangeDelayLine::Cursor::runRead (right, j, w);
+    sumLeft[j] += l * level * gainLeft;
+    sumRight[j] += r * level * gainRight;
+    largestLeft = std::max (largestLeft, magnitudeBits (l));
+    largestRight = std::max (largestRight, magnitudeBits (r));
+}
+
+#if defined(__GNUC__)
+// Vectors of four or eight floats. Everything that takes or returns them is always inlined, so that each
+// caller below compiles it for its own processors (and no vector passes between functions).
+#define KESTROVA_LANES_INLINE __attribute__ ((always_inline)) inline
+
+template <int numLanes> struct LaneTypes;
+template <> struct LaneTypes<4>
+{
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef std::int32_t Ints __attribute__ ((vector_size (16)));
+};
+template <> struct LaneTypes<8>
+{
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef std::int32_t Ints __attribute__ ((vector_size (32)));
+};
+
+template <int numLanes> struct Lanes
+{
+    using Floats = typename LaneTypes<numLanes>::Floats;
+    using Ints = typename LaneTypes<numLanes>::Ints;
+
+    static KESTROVA_LANES_INLINE Floats load (const float* source) noexcept
+    {
+        Floats v;
+        std::memcpy (&v, source, sizeof (v));
+        return v;
+    }
+
+    static KESTROVA_LANES_INLINE void store (float* destination, Floats v) noexcept
+    {
+        std::memcpy (destination, &v, sizeof (v));
+    }
+
+    static KESTROVA_LANES_INLINE Floats reversed (Floats v) noexcept
+    {
+#if defined(__clang__)
+        if constexpr (numLanes == 8)
+            return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+        else
+            return __builtin_shufflevector (v, v, 3, 2, 1, 0);
+#else
+        if constexpr (numLanes == 8)
+            return __builtin_shuffle (v, Ints{ 7, 6, 5, 4, 3, 2, 1, 0 });
+        else
+            return __builtin_shuffle (v, Ints{ 3, 2, 1, 0 });
+#endif
+    }
+
+    // Each value's bit pattern with the sign bit cleared (see LargestMagnitude.h).
+    static KESTROVA_LANES_INLINE Ints magnitudeBits (Floats v) noexcept
+    {
+        Ints bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return bits & 0x7fffffff;
+    }
+
+    // numLanes reads of a channel in a row from the point of the first: the j-th read's points lie j
+    // samples below the first's, so the reads come from four ascending loads, in reverse order, and
+    // are turned round once.
+    static KESTROVA_LANES_INLINE Floats read (const float* first, int j, const LagrangeDelayLine::Read& w) noexcept
+    {
+        const auto* lowest = first - j - (numLanes - 1);
+        const auto p0 = load (lowest), p1 = load (lowest + 1), p2 = load (lowest + 2), p3 = load (lowest + 3);
+        return reversed (p0 * w.c1 + w.delayFrac * (p1 * w.c2 + p2 * w.c3 + p3 * w.c4));
+    }
+};
+
+// The reads of both channels numLanes at a time from j on, while whole vectors fit the run.
+template <int numLanes>
+KESTROVA_LANES_INLINE void addPairLanes (const float* left, const float* right, int count,
+                                         const LagrangeDelayLine::Read& w, float level, float gainLeft, float gainRight,
+                                         float* sumLeft, float* sumRight, std::int32_t& largestLeft,
+                                         std::int32_t& largestRight, int& j) noexcept
+{
+    using L = Lanes<numLanes>;
+    typename L::Ints bitsLeft{}, bitsRight{};
+    for (; j + numLanes <= count; j += numLanes)
+    {
+        const auto l = L::read (left, j, w);
+        const auto r = L::read (right, j, w);
+        L::store (sumLeft + j, L::load (sumLeft + j) + l * level * gainLeft);
+        L::store (sumRight + j, L::load (sumRight + j) + r * level * gainRight);
+        const auto leftBits = L::magnitudeBits (l), rightBits = L::magnitudeBits (r);
+        bitsLeft = leftBits > bitsLeft ? leftBits : bitsLeft;
+        bitsRight = rightBits > bitsRight ? rightBits : bitsRight;
+    }
+    for (int i = 0; i < numLanes; ++i)
+    {
+        largestLeft = std::max (largestLeft, bitsLeft[i]);
+        largestRight = std::max (largestRight, bitsRight[i]);
+    }
+}
+#else
+#define KESTROVA_LANES_INLINE inline
+#endif
+
+// The samples a run of the same length reads next are the ones just below this run's: asked for now,
+// they arrive from the outer caches while the rest of the block is worked out (eight taps read
+// sixteen streams of the delay lines, more than the processor's own prefetching follows).
+template <bool wide>
+KESTROVA_LANES_INLINE float addPairRunOn (const float* left, const float* right, int count,
+                                          const LagrangeDelayLine::Read& w, float level, float gainLeft,
+                                          float gainRight, float* sumLeft, float* sumRight, float peak) noexcept
+{
+    std::int32_t largestLeft = 0, largestRight = 0;
+    int j = 0;
+#if defined(__GNUC__)
+    __builtin_prefetch (left - 2 * count);
+    __builtin_prefetch (right - 2 * count);
+    if constexpr (wide)
+        addPairLanes<8> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, largestLeft,
+                         largestRight, j);
+    addPairLanes<4> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, largestLeft, largestRight,
+                     j);
+#endif
+    for (; j < count; ++j)
+        addPairOne (left, right, j, w, level, gainLeft, gainRight, sumLeft, sumRight, largestLeft, largestRight);
+    peak = std::max (peak, fromMagnitudeBits (largestLeft) * level);
+    return std::max (peak, fromMagnitudeBits (largestRight) * level);
+}
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Not on Windows: there the compiler cannot promise the stack alignment that spilled AVX registers need.
+#define KESTROVA_TAPS_AVX2 1
+
+__attribute__ ((target ("avx2"))) float addPairRunAvx2 (const float* left, const float* right, int count,
+                                                        const LagrangeDelayLine::Read& w, float level, float gainLeft,
+                                                        float gainRight, float* sumLeft, float* sumRight,
+                                                        float peak) noexcept
+{
+    return addPairRunOn<true> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, peak);
+}
+
+bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Decided once, when the library loads, not on the audio thread.
+const bool useAvx2 = processorHasAvx2();
+#endif
+} // namespace
+
+float MultiTap::addPairRun (const ActiveTap& tap, const float* left, const float* right, float* sumLeft,
+                            float* sumRight, int count, float peak) noexcept
+{
+#if defined(KESTROVA_TAPS_AVX2)
+    if (useAvx2)
+        return addPairRunAvx2 (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
+                               sumRight, peak);
+#endif
+    return addPairRunOn<false> (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
+                                sumRight, peak);
 }

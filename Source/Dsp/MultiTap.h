@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Dsp/EngineSettings.h"
-#include "Dsp/FourFloats.h"
 #include "Dsp/LagrangeDelayLine.h"
 #include "Dsp/LargestMagnitude.h"
 
@@ -102,55 +101,9 @@ private:
 
     // One tap's reads of both channels over a run whose points lie side by side (see readRun), added
     // into the sums; returns the peak given, raised to the run's. The same operations as the
-    // channel-by-channel passes, value by value. The j-th read's points lie j samples below the
-    // first's, so four reads in a row are computed from four ascending loads, in reverse order, and
-    // turned round once before they are added.
+    // channel-by-channel passes, value by value.
     static float addPairRun (const ActiveTap& tap, const float* left, const float* right, float* sumLeft,
-                             float* sumRight, int count, float peak) noexcept
-    {
-        const auto& w = tap.weights;
-        std::int32_t largestLeft = 0, largestRight = 0;
-        int j = 0;
-#if defined(__GNUC__)
-        const auto c1 = four::broadcast (w.c1), c2 = four::broadcast (w.c2), c3 = four::broadcast (w.c3),
-                   c4 = four::broadcast (w.c4), frac = four::broadcast (w.delayFrac);
-        const auto level = four::broadcast (tap.level);
-        const auto gainLeft = four::broadcast (tap.gainLeft), gainRight = four::broadcast (tap.gainRight);
-        const auto readFour = [&] (const float* lowest)
-        {
-            const auto p0 = four::load (lowest), p1 = four::load (lowest + 1), p2 = four::load (lowest + 2),
-                       p3 = four::load (lowest + 3);
-            return four::reversed (p0 * c1 + frac * (p1 * c2 + p2 * c3 + p3 * c4));
-        };
-        four::Ints bitsLeft{}, bitsRight{};
-        // The samples a run of the same length reads next are the ones just below this run's: asked
-        // for now, they arrive from the outer caches while the rest of the block is worked out.
-        __builtin_prefetch (left - 2 * count);
-        __builtin_prefetch (right - 2 * count);
-        for (; j + 4 <= count; j += 4)
-        {
-            const auto l = readFour (left - j - 3);
-            const auto r = readFour (right - j - 3);
-            four::store (sumLeft + j, four::load (sumLeft + j) + l * level * gainLeft);
-            four::store (sumRight + j, four::load (sumRight + j) + r * level * gainRight);
-            bitsLeft = four::larger (bitsLeft, four::magnitudeBits (l));
-            bitsRight = four::larger (bitsRight, four::magnitudeBits (r));
-        }
-        largestLeft = four::largest (bitsLeft);
-        largestRight = four::largest (bitsRight);
-#endif
-        for (; j < count; ++j)
-        {
-            const auto l = LagrangeDelayLine::Cursor::runRead (left, j, w);
-            const auto r = LagrangeDelayLine::Cursor::runRead (right, j, w);
-            sumLeft[j] += l * tap.level * tap.gainLeft;
-            sumRight[j] += r * tap.level * tap.gainRight;
-            largestLeft = std::max (largestLeft, magnitudeBits (l));
-            largestRight = std::max (largestRight, magnitudeBits (r));
-        }
-        peak = std::max (peak, fromMagnitudeBits (largestLeft) * tap.level);
-        return std::max (peak, fromMagnitudeBits (largestRight) * tap.level);
-    }
+                             float* sumRight, int count, float peak) noexcept;
 
     void cook (size_t index, const TapSettings& tap, double sampleRate, int delayBufferLength) noexcept;
 
