@@ -1,5 +1,5 @@
-#if defined(__GNUC__) && !defined(__clang__)
-// The compiler warns that four doubles would pass between functions differently with and without AVX;
+#if defined(__GNUC__)
+// The compilers warn that four doubles would pass between functions differently with and without AVX;
 // here they never pass between functions (everything that takes them is always inlined).
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
