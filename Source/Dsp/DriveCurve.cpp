@@ -5,6 +5,7 @@
 #endif
 
 #include "Dsp/DriveCurve.h"
+#include "Dsp/WideVectors.h"
 
 #include <cstring>
 
@@ -46,10 +47,7 @@ __attribute__ ((always_inline)) inline void blendFours (const float* z, const fl
 }
 #endif
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-// Not on Windows: there the compiler cannot promise the stack alignment that spilled AVX registers need.
-#define KESTROVA_DRIVE_AVX 1
-
+#if defined(KESTROVA_WIDE_VECTORS)
 __attribute__ ((target ("avx"))) void blendRunAvx (const float* z, const float* m, float* out, int count, float k,
                                                    float tanhOfK, float amount) noexcept
 {
@@ -59,14 +57,7 @@ __attribute__ ((target ("avx"))) void blendRunAvx (const float* z, const float* 
         out[j] = blendOne (z[j], m[j], k, tanhOfK, amount);
 }
 
-bool processorHasAvx() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}
-
-// Decided once, when the library loads, not on the audio thread.
-const bool useAvx = processorHasAvx();
+const bool useAvx = WideVectors::processorHasAvx();
 #endif
 } // namespace
 
@@ -84,7 +75,7 @@ void DriveCurve::blendRunPortable (const float* z, const float* m, float* out, i
 void DriveCurve::blendRun (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
                            float amount) noexcept
 {
-#if defined(KESTROVA_DRIVE_AVX)
+#if defined(KESTROVA_WIDE_VECTORS)
     if (useAvx)
     {
         blendRunAvx (z, m, out, count, k, tanhOfK, amount);

@@ -6,6 +6,8 @@
 
 #include "Dsp/MultiTap.h"
 
+#include "Dsp/WideVectors.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -207,10 +209,7 @@ KESTROVA_LANES_INLINE float addPairRunOn (const float* left, const float* right,
     peak = std::max (peak, fromMagnitudeBits (largestLeft) * level);
     return std::max (peak, fromMagnitudeBits (largestRight) * level);
 }
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-// Not on Windows: there the compiler cannot promise the stack alignment that spilled AVX registers need.
-#define KESTROVA_TAPS_AVX2 1
-
+#if defined(KESTROVA_WIDE_VECTORS)
 __attribute__ ((target ("avx2"))) float addPairRunAvx2 (const float* left, const float* right, int count,
                                                         const LagrangeDelayLine::Read& w, float level, float gainLeft,
                                                         float gainRight, float* sumLeft, float* sumRight,
@@ -219,21 +218,14 @@ __attribute__ ((target ("avx2"))) float addPairRunAvx2 (const float* left, const
     return addPairRunOn<true> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, peak);
 }
 
-bool processorHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
-
-// Decided once, when the library loads, not on the audio thread.
-const bool useAvx2 = processorHasAvx2();
+const bool useAvx2 = WideVectors::processorHasAvx2();
 #endif
 } // namespace
 
 float MultiTap::addPairRun (const ActiveTap& tap, const float* left, const float* right, float* sumLeft,
                             float* sumRight, int count, float peak) noexcept
 {
-#if defined(KESTROVA_TAPS_AVX2)
+#if defined(KESTROVA_WIDE_VECTORS)
     if (useAvx2)
         return addPairRunAvx2 (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
                                sumRight, peak);
