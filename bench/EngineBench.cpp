@@ -248,40 +248,23 @@ double fastest (const std::vector<double>& values)
 
 int main (int argc, char** argv)
 {
-
-    benchmark::RegisterBenchmark ("engine/a_core/48k/512", engine, Config::core, 48000.0, 512)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
-    benchmark::RegisterBenchmark ("engine/b_defaults/48k/512", engine, Config::defaults, 48000.0, 512)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
+    // Every benchmark keeps the fastest of five repetitions (see CollectingReporter).
+    const auto registerEngine = [] (const char* name, Config config, double sampleRate, int blockSize)
+    {
+        benchmark::RegisterBenchmark (name, engine, config, sampleRate, blockSize)
+            ->ComputeStatistics ("min", fastest)
+            ->Repetitions (5)
+            ->ReportAggregatesOnly (true);
+    };
+    registerEngine ("engine/a_core/48k/512", Config::core, 48000.0, 512);
+    registerEngine ("engine/b_defaults/48k/512", Config::defaults, 48000.0, 512);
     // A live player's block: here the fixed cost of a block weighs most.
-    benchmark::RegisterBenchmark ("engine/a_core/48k/16", engine, Config::core, 48000.0, 16)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
-    benchmark::RegisterBenchmark ("engine/b_defaults/48k/16", engine, Config::defaults, 48000.0, 16)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
-    benchmark::RegisterBenchmark ("engine/c_everything/48k/512", engine, Config::everything, 48000.0, 512)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
-    benchmark::RegisterBenchmark ("engine/c_everything/48k/32", engine, Config::everything, 48000.0, 32)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
-    benchmark::RegisterBenchmark ("engine/c_everything/48k/4096", engine, Config::everything, 48000.0, 4096)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
-    benchmark::RegisterBenchmark ("engine/c_everything/96k/512", engine, Config::everything, 96000.0, 512)
-        ->ComputeStatistics ("min", fastest)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
+    registerEngine ("engine/a_core/48k/16", Config::core, 48000.0, 16);
+    registerEngine ("engine/b_defaults/48k/16", Config::defaults, 48000.0, 16);
+    registerEngine ("engine/c_everything/48k/512", Config::everything, 48000.0, 512);
+    registerEngine ("engine/c_everything/48k/32", Config::everything, 48000.0, 32);
+    registerEngine ("engine/c_everything/48k/4096", Config::everything, 48000.0, 4096);
+    registerEngine ("engine/c_everything/96k/512", Config::everything, 96000.0, 512);
     benchmark::RegisterBenchmark ("primitive/main_lines", primitiveMainLines)
         ->ComputeStatistics ("min", fastest)
         ->Repetitions (5)
