@@ -50,7 +50,7 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         if (!(cooked[i] && tap.timeMs == cookedFrom[i].timeMs && tap.pan == cookedFrom[i].pan))
             cook (i, tap, sampleRate, delayBufferLength);
 
-        activeTaps[(size_t)numActive++] = { weights[i], voice.level, voice.gainLeft, voice.gainRight,
+        activeTaps[(size_t)numActive++] = { { weights[i], voice.level, voice.gainLeft, voice.gainRight },
                                             static_cast<int> (i) };
     }
 }
@@ -222,14 +222,20 @@ const bool useAvx2 = WideVectors::processorHasAvx2();
 #endif
 } // namespace
 
-float MultiTap::addPairRun (const ActiveTap& tap, const float* left, const float* right, float* sumLeft,
-                            float* sumRight, int count, float peak) noexcept
+float MultiTap::addPairRun (const PairRead& tap, const float* left, const float* right, float* sumLeft, float* sumRight,
+                            int count, float peak) noexcept
 {
 #if defined(KESTROVA_WIDE_VECTORS)
     if (useAvx2)
         return addPairRunAvx2 (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
                                sumRight, peak);
 #endif
+    return addPairRunPortable (tap, left, right, sumLeft, sumRight, count, peak);
+}
+
+float MultiTap::addPairRunPortable (const PairRead& tap, const float* left, const float* right, float* sumLeft,
+                                    float* sumRight, int count, float peak) noexcept
+{
     return addPairRunOn<false> (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
                                 sumRight, peak);
 }

@@ -82,6 +82,22 @@ public:
         }
     }
 
+    // What a tap's reads of a run need: its interpolation weights, its level and its pan gains.
+    struct PairRead
+    {
+        LagrangeDelayLine::Read weights;
+        float level, gainLeft, gainRight;
+    };
+
+    // One tap's reads of both channels over a run whose points lie side by side (see readRun), added
+    // into the sums; returns the peak given, raised to the run's. The same operations as the
+    // channel-by-channel passes, value by value: the form this processor runs, and the form every
+    // processor runs (the tests hold both to the reads one by one).
+    static float addPairRun (const PairRead& tap, const float* left, const float* right, float* sumLeft,
+                             float* sumRight, int count, float peak) noexcept;
+    static float addPairRunPortable (const PairRead& tap, const float* left, const float* right, float* sumLeft,
+                                     float* sumRight, int count, float peak) noexcept;
+
     bool anyEnabled() const noexcept { return numActive > 0; }
 
     // The delay of the highest-numbered enabled tap: the delay a line is left with after the taps.
@@ -92,18 +108,10 @@ public:
 
 private:
     // What the per-sample reads need of each enabled tap, in tap order, side by side.
-    struct ActiveTap
+    struct ActiveTap : PairRead
     {
-        LagrangeDelayLine::Read weights;
-        float level, gainLeft, gainRight;
         int index;
     };
-
-    // One tap's reads of both channels over a run whose points lie side by side (see readRun), added
-    // into the sums; returns the peak given, raised to the run's. The same operations as the
-    // channel-by-channel passes, value by value.
-    static float addPairRun (const ActiveTap& tap, const float* left, const float* right, float* sumLeft,
-                             float* sumRight, int count, float peak) noexcept;
 
     void cook (size_t index, const TapSettings& tap, double sampleRate, int delayBufferLength) noexcept;
 

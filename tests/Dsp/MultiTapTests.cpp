@@ -1,7 +1,11 @@
 #include "Dsp/EngineRig.h"
+#include "Dsp/LargestMagnitude.h"
+#include "Dsp/MultiTap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace
@@ -132,4 +136,59 @@ TEST (MultiTap, MetersFollowTheTapsAndDecayWhenOneIsSwitchedOff)
     taps[3].enabled = false;
     rig.run (makeSilence (2, 11025), echoOnlySettings (300.0f), taps);
     EXPECT_NEAR (rig.engine.getTapMeter (3), lit * std::exp (-1.0f), 0.02f);
+}
+
+// A tap's paired reads of a run (both channels, several reads per vector step) must add exactly what
+// the reads one by one add, and raise the peak exactly as much, in the form this processor runs and
+// in the form every processor runs: runs of every length around the vector widths.
+TEST (MultiTap, PairedReadsOfARunAddWhatTheReadsOneByOneAdd)
+{
+    constexpr int maxCount = 40, reach = maxCount + 4;
+    juce::Random random (21);
+    std::array<float, 2 * reach> leftLine{}, rightLine{};
+
+    for (int run = 0; run < 400; ++run)
+    {
+        SCOPED_TRACE (run);
+        for (auto* line : { &leftLine, &rightLine })
+            for (auto& v : *line)
+                v = (random.nextFloat() - 0.5f) * (random.nextBool() ? 1.0f : 1.0e4f);
+        const auto count = 1 + run % maxCount;
+        const MultiTap::PairRead tap{ LagrangeDelayLine::weightsFor (random.nextFloat() * 30.0f), random.nextFloat(),
+                                      random.nextFloat(), random.nextFloat() };
+        const auto* left = leftLine.data() + reach;
+        const auto* right = rightLine.data() + reach;
+        const auto startPeak = random.nextFloat() * 100.0f;
+
+        float expected[2][maxCount];
+        for (auto& channel : expected)
+            for (auto& v : channel)
+                v = random.nextFloat() - 0.5f;
+        float fastest[2][maxCount], portable[2][maxCount];
+        std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &fastest[0][0]);
+        std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &portable[0][0]);
+
+        std::int32_t largestLeft = 0, largestRight = 0;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto l = LagrangeDelayLine::Cursor::runRead (left, j, tap.weights);
+            const auto r = LagrangeDelayLine::Cursor::runRead (right, j, tap.weights);
+            expected[0][j] += l * tap.level * tap.gainLeft;
+            expected[1][j] += r * tap.level * tap.gainRight;
+            largestLeft = std::max (largestLeft, magnitudeBits (l));
+            largestRight = std::max (largestRight, magnitudeBits (r));
+        }
+        const auto expectedPeak = std::max (std::max (startPeak, fromMagnitudeBits (largestLeft) * tap.level),
+                                            fromMagnitudeBits (largestRight) * tap.level);
+
+        EXPECT_EQ (MultiTap::addPairRun (tap, left, right, fastest[0], fastest[1], count, startPeak), expectedPeak);
+        EXPECT_EQ (MultiTap::addPairRunPortable (tap, left, right, portable[0], portable[1], count, startPeak),
+                   expectedPeak);
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < maxCount; ++j)
+            {
+                ASSERT_EQ (fastest[c][j], expected[c][j]) << c << " " << j;
+                ASSERT_EQ (portable[c][j], expected[c][j]) << c << " " << j;
+            }
+    }
 }
