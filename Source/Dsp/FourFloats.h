@@ -11,7 +11,7 @@
 namespace four
 {
 typedef float Floats __attribute__ ((vector_size (16)));
-typedef std::int32_t Ints __attribute__ ((vector_size (16)));
+typedef std::int32_t Ints __attribute__ ((vector_size (16))); // shuffle orders
 
 template <int i0, int i1, int i2, int i3> inline Floats shuffle (Floats a, Floats b) noexcept
 {
@@ -20,11 +20,6 @@ template <int i0, int i1, int i2, int i3> inline Floats shuffle (Floats a, Float
 #else
     return __builtin_shuffle (a, b, Ints{ i0, i1, i2, i3 });
 #endif
-}
-
-inline Floats reversed (Floats v) noexcept
-{
-    return shuffle<3, 2, 1, 0> (v, v);
 }
 
 // Rows become columns: four values of four sources turn into four sources at four positions, and back.
@@ -53,27 +48,6 @@ inline Floats load (const float* source) noexcept
 inline void store (float* destination, Floats v) noexcept
 {
     std::memcpy (destination, &v, sizeof (v));
-}
-
-// Each value's bit pattern with the sign bit cleared (see LargestMagnitude.h).
-inline Ints magnitudeBits (Floats v) noexcept
-{
-    Ints bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits & 0x7fffffff;
-}
-
-inline Ints larger (Ints a, Ints b) noexcept
-{
-    return a > b ? a : b;
-}
-
-inline std::int32_t largest (Ints v) noexcept
-{
-    auto result = v[0];
-    for (int i = 1; i < 4; ++i)
-        result = v[i] > result ? v[i] : result;
-    return result;
 }
 } // namespace four
 #endif
