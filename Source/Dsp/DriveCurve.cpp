@@ -5,9 +5,8 @@
 #endif
 
 #include "Dsp/DriveCurve.h"
+#include "Dsp/Lanes.h"
 #include "Dsp/WideVectors.h"
-
-#include <cstring>
 
 namespace
 {
@@ -18,30 +17,27 @@ float blendOne (float z, float m, float k, float tanhOfK, float amount) noexcept
 }
 
 #if defined(__GNUC__)
-typedef float Floats __attribute__ ((vector_size (16)));
-typedef double Doubles __attribute__ ((vector_size (32)));
-
 // Four samples at a time, with the scalar form's operations lane by lane: the clamp as std::max and
 // std::min compare, the curve in double precision, the blend in single. Always inlined, so that each
 // caller below compiles it for its own processors.
-__attribute__ ((always_inline)) inline void blendFours (const float* z, const float* m, float* out, int count, float k,
-                                                        float tanhOfK, float amount, int& done) noexcept
+KESTROVA_LANES_INLINE void blendFours (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
+                                       float amount, int& done) noexcept
 {
-    const Floats upper = { DriveCurve::limit, DriveCurve::limit, DriveCurve::limit, DriveCurve::limit };
-    const Floats lower = -upper;
+    using Four = Lanes<4>;
+    using Doubles = LaneTypes<4>::Doubles;
+    const auto upper = Four::broadcast (DriveCurve::limit);
+    const auto lower = -upper;
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        Floats zs, ms;
-        std::memcpy (&zs, z + j, sizeof (zs));
-        std::memcpy (&ms, m + j, sizeof (ms));
+        const auto zs = Four::load (z + j);
+        const auto ms = Four::load (m + j);
         auto x = zs * k;
         x = x < lower ? lower : x;
         x = upper < x ? upper : x;
         const auto curve = DriveCurve::ratio (__builtin_convertvector(x, Doubles), static_cast<double> (tanhOfK));
-        const auto s = __builtin_convertvector(curve, Floats);
-        const Floats q = zs + ms * amount * (s - zs);
-        std::memcpy (out + j, &q, sizeof (q));
+        const auto s = __builtin_convertvector(curve, Four::Floats);
+        Four::store (out + j, zs + ms * amount * (s - zs));
     }
     done = j;
 }

@@ -6,13 +6,13 @@
 
 #include "Dsp/MultiTap.h"
 
+#include "Dsp/Lanes.h"
 #include "Dsp/WideVectors.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -77,137 +77,81 @@ void MultiTap::cook (size_t i, const TapSettings& tap, double sampleRate, int de
 namespace
 {
 void addPairOne (const float* left, const float* right, int j, const LagrangeDelayLine::Read& w, float level,
-                 float gainLeft, float gainRight, float* sumLeft, float* sumRight, std::int32_t& largestLeft,
-                 std::int32_t& largestRight) noexcept
+                 float gainLeft, float gainRight, float* sumLeft, float* sumRight, std::int32_t& largest) noexcept
 {
     const auto l = LagrangeDelayLine::Cursor::runRead (left, j, w);
     const auto r = LagrangeDelayLine::Cursor::runRead (right, j, w);
     sumLeft[j] += l * level * gainLeft;
     sumRight[j] += r * level * gainRight;
-    largestLeft = std::max (largestLeft, magnitudeBits (l));
-    largestRight = std::max (largestRight, magnitudeBits (r));
+    largest = std::max ({ largest, magnitudeBits (l), magnitudeBits (r) });
 }
 
 #if defined(__GNUC__)
-// Vectors of four or eight floats. Everything that takes or returns them is always inlined, so that each
-// caller below compiles it for its own processors (and no vector passes between functions).
-#define KESTROVA_LANES_INLINE __attribute__ ((always_inline)) inline
-
-template <int numLanes> struct LaneTypes;
-template <> struct LaneTypes<4>
+// numLanes reads of a channel in a row from the point of the first: the j-th read's points lie j samples
+// below the first's, so the reads come from four ascending loads, in reverse order, and are turned
+// round once.
+template <int numLanes>
+KESTROVA_LANES_INLINE typename Lanes<numLanes>::Floats readLanes (const float* first, int j,
+                                                                  const LagrangeDelayLine::Read& w) noexcept
 {
-    typedef float Floats __attribute__ ((vector_size (16)));
-    typedef std::int32_t Ints __attribute__ ((vector_size (16)));
-};
-template <> struct LaneTypes<8>
-{
-    typedef float Floats __attribute__ ((vector_size (32)));
-    typedef std::int32_t Ints __attribute__ ((vector_size (32)));
-};
+    using L = Lanes<numLanes>;
+    const auto* lowest = first - j - (numLanes - 1);
+    const auto p0 = L::load (lowest), p1 = L::load (lowest + 1), p2 = L::load (lowest + 2), p3 = L::load (lowest + 3);
+    return L::reversed (p0 * w.c1 + w.delayFrac * (p1 * w.c2 + p2 * w.c3 + p3 * w.c4));
+}
 
-template <int numLanes> struct Lanes
-{
-    using Floats = typename LaneTypes<numLanes>::Floats;
-    using Ints = typename LaneTypes<numLanes>::Ints;
-
-    static KESTROVA_LANES_INLINE Floats load (const float* source) noexcept
-    {
-        Floats v;
-        std::memcpy (&v, source, sizeof (v));
-        return v;
-    }
-
-    static KESTROVA_LANES_INLINE void store (float* destination, Floats v) noexcept
-    {
-        std::memcpy (destination, &v, sizeof (v));
-    }
-
-    static KESTROVA_LANES_INLINE Floats reversed (Floats v) noexcept
-    {
-#if defined(__clang__)
-        if constexpr (numLanes == 8)
-            return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
-        else
-            return __builtin_shufflevector (v, v, 3, 2, 1, 0);
-#else
-        if constexpr (numLanes == 8)
-            return __builtin_shuffle (v, Ints{ 7, 6, 5, 4, 3, 2, 1, 0 });
-        else
-            return __builtin_shuffle (v, Ints{ 3, 2, 1, 0 });
-#endif
-    }
-
-    // Each value's bit pattern with the sign bit cleared (see LargestMagnitude.h).
-    static KESTROVA_LANES_INLINE Ints magnitudeBits (Floats v) noexcept
-    {
-        Ints bits;
-        std::memcpy (&bits, &v, sizeof (bits));
-        return bits & 0x7fffffff;
-    }
-
-    // numLanes reads of a channel in a row from the point of the first: the j-th read's points lie j
-    // samples below the first's, so the reads come from four ascending loads, in reverse order, and
-    // are turned round once.
-    static KESTROVA_LANES_INLINE Floats read (const float* first, int j, const LagrangeDelayLine::Read& w) noexcept
-    {
-        const auto* lowest = first - j - (numLanes - 1);
-        const auto p0 = load (lowest), p1 = load (lowest + 1), p2 = load (lowest + 2), p3 = load (lowest + 3);
-        return reversed (p0 * w.c1 + w.delayFrac * (p1 * w.c2 + p2 * w.c3 + p3 * w.c4));
-    }
-};
-
-// The reads of both channels numLanes at a time from j on, while whole vectors fit the run.
+// The reads of both channels numLanes at a time from j on, while whole vectors fit the run; bits keeps
+// the largest magnitude bits seen in each lane, of either channel.
 template <int numLanes>
 KESTROVA_LANES_INLINE void addPairLanes (const float* left, const float* right, int count,
                                          const LagrangeDelayLine::Read& w, float level, float gainLeft, float gainRight,
-                                         float* sumLeft, float* sumRight, std::int32_t& largestLeft,
-                                         std::int32_t& largestRight, int& j) noexcept
+                                         float* sumLeft, float* sumRight, typename Lanes<numLanes>::Ints& bits,
+                                         int& j) noexcept
 {
     using L = Lanes<numLanes>;
-    typename L::Ints bitsLeft{}, bitsRight{};
     for (; j + numLanes <= count; j += numLanes)
     {
-        const auto l = L::read (left, j, w);
-        const auto r = L::read (right, j, w);
+        const auto l = readLanes<numLanes> (left, j, w);
+        const auto r = readLanes<numLanes> (right, j, w);
         L::store (sumLeft + j, L::load (sumLeft + j) + l * level * gainLeft);
         L::store (sumRight + j, L::load (sumRight + j) + r * level * gainRight);
         const auto leftBits = L::magnitudeBits (l), rightBits = L::magnitudeBits (r);
-        bitsLeft = leftBits > bitsLeft ? leftBits : bitsLeft;
-        bitsRight = rightBits > bitsRight ? rightBits : bitsRight;
-    }
-    for (int i = 0; i < numLanes; ++i)
-    {
-        largestLeft = std::max (largestLeft, bitsLeft[i]);
-        largestRight = std::max (largestRight, bitsRight[i]);
+        const auto larger = leftBits > rightBits ? leftBits : rightBits;
+        bits = larger > bits ? larger : bits;
     }
 }
-#else
-#define KESTROVA_LANES_INLINE inline
 #endif
 
 // The samples a run of the same length reads next are the ones just below this run's: asked for now,
 // they arrive from the outer caches while the rest of the block is worked out (eight taps read
 // sixteen streams of the delay lines, more than the processor's own prefetching follows).
+//
+// Both channels' largest magnitudes are kept as one: the level is not negative, so the larger of the
+// two peaks times the level is the larger of the two products, rounding included.
 template <bool wide>
 KESTROVA_LANES_INLINE float addPairRunOn (const float* left, const float* right, int count,
                                           const LagrangeDelayLine::Read& w, float level, float gainLeft,
                                           float gainRight, float* sumLeft, float* sumRight, float peak) noexcept
 {
-    std::int32_t largestLeft = 0, largestRight = 0;
+    std::int32_t largest = 0;
     int j = 0;
 #if defined(__GNUC__)
     __builtin_prefetch (left - 2 * count);
     __builtin_prefetch (right - 2 * count);
+    Lanes<4>::Ints bits{};
     if constexpr (wide)
-        addPairLanes<8> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, largestLeft,
-                         largestRight, j);
-    addPairLanes<4> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, largestLeft, largestRight,
-                     j);
+    {
+        Lanes<8>::Ints wideBits{};
+        addPairLanes<8> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, wideBits, j);
+        bits = largerOfHalves (wideBits);
+    }
+    addPairLanes<4> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, bits, j);
+    for (int i = 0; i < 4; ++i)
+        largest = std::max (largest, bits[i]);
 #endif
     for (; j < count; ++j)
-        addPairOne (left, right, j, w, level, gainLeft, gainRight, sumLeft, sumRight, largestLeft, largestRight);
-    peak = std::max (peak, fromMagnitudeBits (largestLeft) * level);
-    return std::max (peak, fromMagnitudeBits (largestRight) * level);
+        addPairOne (left, right, j, w, level, gainLeft, gainRight, sumLeft, sumRight, largest);
+    return std::max (peak, fromMagnitudeBits (largest) * level);
 }
 #if defined(KESTROVA_WIDE_VECTORS)
 __attribute__ ((target ("avx2"))) float addPairRunAvx2 (const float* left, const float* right, int count,

@@ -1,6 +1,6 @@
 #include "Dsp/NormalReverb.h"
 
-#include "Dsp/FourFloats.h"
+#include "Dsp/Lanes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -135,20 +135,21 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
     }
 
 #if defined(__GNUC__)
+    using Four = Lanes<4>;
     constexpr int numVectors = numLanes / 4;
-    four::Floats last[static_cast<std::size_t> (numVectors)];
+    Four::Floats last[static_cast<std::size_t> (numVectors)];
     for (int q = 0; q < numVectors; ++q)
         for (int i = 0; i < 4; ++i)
             last[q][i] = combLast[(size_t)(4 * q + i)];
 
     // One comb step of four combs at sample k: o holds what they read, and leaves with what they write.
-    const auto step = [&] (four::Floats& o, four::Floats& lastOfThese, int k)
+    const auto step = [&] (Four::Floats& o, Four::Floats& lastOfThese, int k)
     {
         const auto damp = dampRun[(size_t)k];
-        auto l = (o * four::broadcast (1.0f - damp)) + (lastOfThese * four::broadcast (damp));
+        auto l = (o * Four::broadcast (1.0f - damp)) + (lastOfThese * Four::broadcast (damp));
         JUCE_UNDENORMALISE (l);
         lastOfThese = l;
-        auto t = four::broadcast (input[k]) + (l * four::broadcast (feedbackRun[(size_t)k]));
+        auto t = Four::broadcast (input[k]) + (l * Four::broadcast (feedbackRun[(size_t)k]));
         JUCE_UNDENORMALISE (t);
         o = t;
     };
@@ -159,28 +160,28 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
     int k = 0;
     for (; k + 4 <= length; k += 4)
     {
-        four::Floats rows[static_cast<std::size_t> (numLanes)];
+        Four::Floats rows[static_cast<std::size_t> (numLanes)];
         for (int j = 0; j < numLanes; ++j)
-            rows[j] = four::load (lines[j] + k);
+            rows[j] = Four::load (lines[j] + k);
 
         for (int c = 0; c < numLanes / numCombs; ++c)
         {
-            auto sum = four::broadcast (0.0f);
+            auto sum = Four::broadcast (0.0f);
             for (int i = 0; i < numCombs; ++i)
                 sum += rows[c * numCombs + i];
-            four::store (sums[c] + k, sum);
+            Four::store (sums[c] + k, sum);
         }
 
         for (int q = 0; q < numVectors; ++q)
-            four::transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
+            transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
         for (int s = 0; s < 4; ++s)
             for (int q = 0; q < numVectors; ++q)
                 step (rows[4 * q + s], last[q], k + s);
         for (int q = 0; q < numVectors; ++q)
         {
-            four::transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
+            transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
             for (int i = 0; i < 4; ++i)
-                four::store (lines[4 * q + i] + k, rows[4 * q + i]);
+                Four::store (lines[4 * q + i] + k, rows[4 * q + i]);
         }
     }
 
@@ -190,7 +191,7 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
         float out[static_cast<std::size_t> (numLanes)];
         for (int q = 0; q < numVectors; ++q)
         {
-            four::Floats o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
+            Four::Floats o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
             for (int i = 0; i < 4; ++i)
                 out[4 * q + i] = o[i];
             step (o, last[q], k);
