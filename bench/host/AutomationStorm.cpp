@@ -49,7 +49,9 @@ struct StormContender
     long long framesDone = 0;
     long long nextProgramFrame = 0;
     int programsSelected = 0;
+    bool selectedProgram = false; // before the block about to run
     std::vector<double> blockSeconds;
+    std::vector<double> afterProgramSeconds, otherSeconds; // the same blocks, split
 
     StormContender (juce::String n, std::unique_ptr<juce::AudioPluginInstance> i, juce::int64 seed) :
         name (std::move (n)), instance (std::move (i)), random (seed)
@@ -68,7 +70,8 @@ struct StormContender
             p->setValue (random.nextFloat());
 
         const auto numPrograms = instance->getNumPrograms();
-        if (numPrograms > 1 && framesDone >= nextProgramFrame)
+        selectedProgram = numPrograms > 1 && framesDone >= nextProgramFrame;
+        if (selectedProgram)
         {
             instance->setCurrentProgram (random.nextInt (numPrograms));
             ++programsSelected;
@@ -124,7 +127,9 @@ int runAutomationStorm (const AutomationStormOptions& options)
             for (int b = 0; b < std::min (chunkLength, options.numBlocks - done); ++b)
             {
                 c.automate (options.blockSize);
-                c.blockSeconds.push_back (runner.runOne (*c.instance, options.blockSize));
+                const auto seconds = runner.runOne (*c.instance, options.blockSize);
+                c.blockSeconds.push_back (seconds);
+                (c.selectedProgram ? c.afterProgramSeconds : c.otherSeconds).push_back (seconds);
             }
 
     std::printf ("Automation storm: 48 kHz stereo, %d-frame blocks, %d timed blocks per plug-in; every parameter set\n"
@@ -140,5 +145,14 @@ int runAutomationStorm (const AutomationStormOptions& options)
     { return *std::max_element (c.blockSeconds.begin(), c.blockSeconds.end()); };
     std::printf ("\n  Kestrova's max / the floor's max: %.2fx\n", maxOf (contenders[0]) / maxOf (contenders[1]));
     std::printf ("  Kestrova: %d programs selected\n", contenders[0].programsSelected);
+
+    // Where the tail comes from: the blocks that follow a program selection, and the others.
+    const auto& k = contenders[0];
+    if (!k.afterProgramSeconds.empty() && !k.otherSeconds.empty())
+        for (const auto& [label, t] : { std::pair{ "after a program", &k.afterProgramSeconds },
+                                        std::pair{ "all others", &k.otherSeconds } })
+            std::printf ("  Kestrova, blocks %-16s %6zu blocks: median %.3f, p99 %.3f, p99.9 %.3f us\n", label,
+                         t->size(), median (*t) * 1.0e6, percentile (*t, 0.99) * 1.0e6,
+                         percentile (*t, 0.999) * 1.0e6);
     return 0;
 }
