@@ -5,7 +5,8 @@
 // thread, and the new values reach the blocks that follow). Each block's call is timed on
 // its own, in the thread's CPU time, so that neither the host's work nor a preemption is charged to it.
 //
-// The two plug-ins run alternately in chunks of blocks, so that both meet the machine's noise alike.
+// The two plug-ins run alternately in chunks of blocks, so that both meet the machine's noise alike, and
+// so does a fixed piece of arithmetic of about a Kestrova block's length, whose tail is the machine's own.
 
 #include "AutomationStorm.h"
 
@@ -81,10 +82,37 @@ struct StormContender
     }
 };
 
-void printRow (const StormContender& c)
+// The same stretch of arithmetic at every call, about as long as a Kestrova block, timed as the blocks
+// are and between them: the tail that the machine alone (interrupts, the hypervisor) gives a fixed
+// piece of work, against which the plug-ins' tails can be read.
+struct NoiseReference
 {
-    const auto& t = c.blockSeconds;
-    std::printf ("  %-38s %9.3f %9.3f %9.3f %9.3f %9.1f %8.2fx\n", c.name.toRawUTF8(), median (t) * 1.0e6,
+    int iterations = 1000;
+    std::vector<double> seconds;
+    volatile float sink = 0.0f;
+
+    double runOne() noexcept
+    {
+        const auto start = threadCpuSeconds();
+        auto value = 0.0f;
+        for (int i = 0; i < iterations; ++i)
+            value = value * 0.999f + static_cast<float> (i); // one dependent chain: no vectorising
+        sink = value;
+        return threadCpuSeconds() - start;
+    }
+
+    void calibrate (double targetSeconds)
+    {
+        std::vector<double> trial;
+        for (int i = 0; i < 500; ++i)
+            trial.push_back (runOne());
+        iterations = std::max (1, (int)(iterations * targetSeconds / median (trial)));
+    }
+};
+
+void printRow (const juce::String& name, const std::vector<double>& t)
+{
+    std::printf ("  %-38s %9.3f %9.3f %9.3f %9.3f %9.1f %8.2fx\n", name.toRawUTF8(), median (t) * 1.0e6,
                  percentile (t, 0.99) * 1.0e6, percentile (t, 0.999) * 1.0e6, percentile (t, 0.9999) * 1.0e6,
                  *std::max_element (t.begin(), t.end()) * 1.0e6, percentile (t, 0.999) / median (t));
 }
@@ -112,25 +140,37 @@ int runAutomationStorm (const AutomationStormOptions& options)
 
     BlockRunner runner (options.blockSize);
 
-    // Two seconds of the storm first, untimed, so that every path has run once.
+    // Two seconds of the storm first, untimed, so that every path has run once; Kestrova's blocks there
+    // set the length of the noise reference.
+    std::vector<double> warmUp;
     for (auto& c : contenders)
         for (int b = 0; b < (int)(2.0 * sampleRate) / options.blockSize; ++b)
         {
             c.automate (options.blockSize);
-            runner.runOne (*c.instance, options.blockSize);
+            const auto seconds = runner.runOne (*c.instance, options.blockSize);
+            if (&c == &contenders.front())
+                warmUp.push_back (seconds);
         }
     for (auto& c : contenders)
         c.programsSelected = 0;
 
+    NoiseReference reference;
+    reference.calibrate (median (warmUp));
+
     for (int done = 0; done < options.numBlocks; done += chunkLength)
+    {
+        const auto numThisChunk = std::min (chunkLength, options.numBlocks - done);
         for (auto& c : contenders)
-            for (int b = 0; b < std::min (chunkLength, options.numBlocks - done); ++b)
+            for (int b = 0; b < numThisChunk; ++b)
             {
                 c.automate (options.blockSize);
                 const auto seconds = runner.runOne (*c.instance, options.blockSize);
                 c.blockSeconds.push_back (seconds);
                 (c.selectedProgram ? c.afterProgramSeconds : c.otherSeconds).push_back (seconds);
             }
+        for (int b = 0; b < numThisChunk; ++b)
+            reference.seconds.push_back (reference.runOne());
+    }
 
     std::printf ("Automation storm: 48 kHz stereo, %d-frame blocks, %d timed blocks per plug-in; every parameter set\n"
                  "to a random value at every block, a random factory program selected every %.0f ms of audio\n\n",
@@ -139,20 +179,21 @@ int runAutomationStorm (const AutomationStormOptions& options)
                  "max", "p99.9 /");
     std::printf ("  %-38s %9s %9s %9s %9s %9s %9s\n", "", "", "", "", "", "", "median");
     for (const auto& c : contenders)
-        printRow (c);
+        printRow (c.name, c.blockSeconds);
+    printRow ("Fixed arithmetic, no plug-in", reference.seconds);
 
     const auto maxOf = [] (const StormContender& c)
     { return *std::max_element (c.blockSeconds.begin(), c.blockSeconds.end()); };
     std::printf ("\n  Kestrova's max / the floor's max: %.2fx\n", maxOf (contenders[0]) / maxOf (contenders[1]));
     std::printf ("  Kestrova: %d programs selected\n", contenders[0].programsSelected);
+    std::printf ("  The fixed arithmetic's tail is the machine's alone: the same work at every call.\n");
 
     // Where the tail comes from: the blocks that follow a program selection, and the others.
     const auto& k = contenders[0];
     if (!k.afterProgramSeconds.empty() && !k.otherSeconds.empty())
-        for (const auto& [label, t] : { std::pair{ "after a program", &k.afterProgramSeconds },
-                                        std::pair{ "all others", &k.otherSeconds } })
+        for (const auto& [label, t] :
+             { std::pair{ "after a program", &k.afterProgramSeconds }, std::pair{ "all others", &k.otherSeconds } })
             std::printf ("  Kestrova, blocks %-16s %6zu blocks: median %.3f, p99 %.3f, p99.9 %.3f us\n", label,
-                         t->size(), median (*t) * 1.0e6, percentile (*t, 0.99) * 1.0e6,
-                         percentile (*t, 0.999) * 1.0e6);
+                         t->size(), median (*t) * 1.0e6, percentile (*t, 0.99) * 1.0e6, percentile (*t, 0.999) * 1.0e6);
     return 0;
 }
