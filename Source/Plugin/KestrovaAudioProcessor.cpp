@@ -149,9 +149,10 @@ void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // A program the host chose off the message thread just before is loaded a little later, by the
     // message thread: after the restore it would overwrite the restored settings, and during it, it
     // would leave the program the host chose before as the current one. The restore is the host's
-    // later word, so the choice is dropped before the restore begins.
-    hostPrograms.dropPendingChoice();
-    PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes);
+    // later word, so the choice is dropped before the restore begins, and a load already under way on
+    // the message thread finishes first.
+    hostPrograms.restoreInstead (
+        [&] { PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes); });
     parameterAnnouncer.request();
 }
 

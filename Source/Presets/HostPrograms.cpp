@@ -54,11 +54,15 @@ void HostPrograms::select (int index)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        const juce::ScopedLock lock (loading);
         pendingIndex.store (-1);
         load (index);
     }
     else
+    {
         pendingIndex.store (index);
+        ++choicesMade;
+    }
 }
 
 void HostPrograms::noteLoaded (int index)
@@ -79,6 +83,20 @@ void HostPrograms::noteLoaded (int index)
 
 void HostPrograms::timerCallback()
 {
+    // A restore in progress drops whatever is pending; the next poll looks again.
+    const juce::ScopedTryLock lock (loading);
+    if (!lock.isLocked())
+        return;
+
+    // A choice made since the last poll waits for the next one (of a stream of choices, the last loads
+    // once they stop).
+    const auto made = choicesMade.load();
+    if (made != choicesSeen)
+    {
+        choicesSeen = made;
+        return;
+    }
+
     const auto pending = pendingIndex.exchange (-1);
     if (pending >= 0)
         load (pending);

@@ -14,6 +14,11 @@
 // Hosts may choose a program on any thread, the audio thread included, and loading a preset
 // allocates and notifies listeners: a choice made off the message thread is only noted, without
 // locking or allocating, and loaded on the message thread within a few tens of milliseconds.
+//
+// Such a choice waits at least one full poll of the message thread before it loads, so that a state
+// the host restores right after it (hosts restore from their own thread, which a plug-in's message
+// thread need not be) always supersedes it, however the poll falls. A load and a restore never run
+// side by side: they exclude each other (neither runs on the audio thread).
 class HostPrograms : private juce::Timer
 {
 public:
@@ -42,6 +47,15 @@ public:
     // Forgets a program chosen off the message thread that is still waiting to be loaded (any thread).
     void dropPendingChoice() noexcept { pendingIndex.store (-1); }
 
+    // Runs a state restore (any thread but the audio thread) in place of a program still waiting to be
+    // loaded, and never while a program is being loaded on another thread.
+    template <typename Restore> void restoreInstead (Restore&& restore)
+    {
+        const juce::ScopedLock lock (loading);
+        dropPendingChoice();
+        restore();
+    }
+
     // Told by the preset bar, on the message thread, after it loaded the factory preset at index.
     // The host is told of the new program unless it chose it itself.
     void noteLoaded (int index);
@@ -58,6 +72,9 @@ private:
     ParameterAnnouncer& announcer;
     std::atomic<int> loadedIndex;
     std::atomic<int> pendingIndex{ -1 };
+    std::atomic<juce::uint32> choicesMade{ 0 }; // off the message thread; a pending choice loads once
+    juce::uint32 choicesSeen = 0;               // a poll has seen this count unchanged (message thread)
+    juce::CriticalSection loading;              // held by a load and by a restore
     std::atomic<juce::uint32> loads{ 0 };
     bool loadingForHost = false;
 

@@ -90,3 +90,25 @@ TEST_F (HostProgramsTest, StateRestoredAfterAProgramChoiceWins)
     EXPECT_EQ (captureSettings(), saved);
     EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Default"));
 }
+
+// Hosts restore states from their own thread, which need not be the plug-in's message thread: a choice
+// made just before a restore must not load beside or after it, wherever the message thread's poll falls.
+TEST_F (HostProgramsTest, ProgramChoiceWaitsAFullPollSoThatARestoreRightAfterItWins)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto saved = captureSettings();
+
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        std::thread choose ([this] { processor.setCurrentProgram (indexOf ("Frozen Dub")); });
+        choose.join();
+        EditorTestSupport::pumpUntil ([] { return false; }, 5); // the message thread polls meanwhile
+        std::thread restore ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); });
+        restore.join();
+    }
+
+    EditorTestSupport::pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (captureSettings(), saved);
+    EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Default"));
+}
