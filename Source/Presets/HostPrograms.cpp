@@ -7,6 +7,11 @@ namespace
 {
 // How often the message thread looks for a program chosen on another thread.
 constexpr int pendingPollMs = 20;
+
+int pendingIndexOf (std::uint64_t choice) noexcept
+{
+    return (int)(choice & 0xffffffffu) - 1;
+}
 } // namespace
 
 HostPrograms::HostPrograms (const LiveSettings& s, ParameterAnnouncer& a) :
@@ -43,7 +48,7 @@ int HostPrograms::defaultIndex()
 
 int HostPrograms::current() const noexcept
 {
-    const auto pending = pendingIndex.load();
+    const auto pending = pendingIndexOf (pendingChoice.load());
     return pending >= 0 ? pending : loadedIndex.load();
 }
 
@@ -55,13 +60,13 @@ void HostPrograms::select (int index)
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         const juce::ScopedLock lock (loading);
-        pendingIndex.store (-1);
+        dropPendingChoice();
         load (index);
     }
     else
     {
-        pendingIndex.store (index);
-        ++choicesMade;
+        const std::uint64_t number = ++choicesMade;
+        pendingChoice.store ((number << 32) | (std::uint64_t) (index + 1));
     }
 }
 
@@ -89,16 +94,16 @@ void HostPrograms::timerCallback()
         return;
 
     // A choice made since the last poll waits for the next one (of a stream of choices, the last loads
-    // once they stop).
-    const auto made = choicesMade.load();
-    if (made != choicesSeen)
+    // once they stop). It is taken only if it is still the one the last poll found.
+    auto found = pendingChoice.load();
+    if (found != choiceSeen)
     {
-        choicesSeen = made;
+        choiceSeen = found;
         return;
     }
 
-    const auto pending = pendingIndex.exchange (-1);
-    if (pending >= 0)
+    const auto pending = pendingIndexOf (found);
+    if (pending >= 0 && pendingChoice.compare_exchange_strong (found, 0))
         load (pending);
 }
 

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
 
 // The factory presets as the processor's programs, in the order of the editor's preset combo, so
 // that hosts list them in their own preset menus (the VST3 program list, the LV2 bundle's presets).
@@ -45,7 +46,7 @@ public:
     void select (int index);
 
     // Forgets a program chosen off the message thread that is still waiting to be loaded (any thread).
-    void dropPendingChoice() noexcept { pendingIndex.store (-1); }
+    void dropPendingChoice() noexcept { pendingChoice.store (0); }
 
     // Runs a state restore (any thread but the audio thread) in place of a program still waiting to be
     // loaded, and never while a program is being loaded on another thread.
@@ -71,10 +72,13 @@ private:
     const LiveSettings settings;
     ParameterAnnouncer& announcer;
     std::atomic<int> loadedIndex;
-    std::atomic<int> pendingIndex{ -1 };
-    std::atomic<juce::uint32> choicesMade{ 0 }; // off the message thread; a pending choice loads once
-    juce::uint32 choicesSeen = 0;               // a poll has seen this count unchanged (message thread)
-    juce::CriticalSection loading;              // held by a load and by a restore
+    // A choice made off the message thread and not loaded yet: its number among such choices in the
+    // high half, its index + 1 in the low half; 0 when none waits. Each choice differs from every one
+    // before it, so a poll can tell that the choice it finds is the one the poll before found.
+    std::atomic<std::uint64_t> pendingChoice{ 0 };
+    std::atomic<std::uint32_t> choicesMade{ 0 };
+    std::uint64_t choiceSeen = 0;  // what the last poll found (message thread)
+    juce::CriticalSection loading; // held by a load and by a restore
     std::atomic<juce::uint32> loads{ 0 };
     bool loadingForHost = false;
 
