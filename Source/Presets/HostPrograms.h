@@ -45,9 +45,6 @@ public:
     // thread, shortly after on it otherwise. An index out of range is ignored.
     void select (int index);
 
-    // Forgets a program chosen off the message thread that is still waiting to be loaded (any thread).
-    void dropPendingChoice() noexcept { pendingChoice.store (0); }
-
     // Runs a state restore (any thread but the audio thread) in place of a program still waiting to be
     // loaded, and never while a program is being loaded on another thread.
     template <typename Restore> void restoreInstead (Restore&& restore)
@@ -68,6 +65,9 @@ public:
 private:
     void timerCallback() override;
     void load (int index);
+
+    // Forgets a program chosen off the message thread that is still waiting to be loaded (any thread).
+    void dropPendingChoice() noexcept { pendingChoice.store (0); }
 
     const LiveSettings settings;
     ParameterAnnouncer& announcer;

@@ -52,7 +52,7 @@ struct StormContender
     int programsSelected = 0;
     bool selectedProgram = false; // before the block about to run
     std::vector<double> blockSeconds;
-    std::vector<double> afterProgramSeconds, otherSeconds; // the same blocks, split
+    std::vector<bool> followsProgram; // for each block: whether a program was selected just before it
 
     StormContender (juce::String n, std::unique_ptr<juce::AudioPluginInstance> i, juce::int64 seed) :
         name (std::move (n)), instance (std::move (i)), random (seed)
@@ -166,7 +166,7 @@ int runAutomationStorm (const AutomationStormOptions& options)
                 c.automate (options.blockSize);
                 const auto seconds = runner.runOne (*c.instance, options.blockSize);
                 c.blockSeconds.push_back (seconds);
-                (c.selectedProgram ? c.afterProgramSeconds : c.otherSeconds).push_back (seconds);
+                c.followsProgram.push_back (c.selectedProgram);
             }
         for (int b = 0; b < numThisChunk; ++b)
             reference.seconds.push_back (reference.runOne());
@@ -190,9 +190,12 @@ int runAutomationStorm (const AutomationStormOptions& options)
 
     // Where the tail comes from: the blocks that follow a program selection, and the others.
     const auto& k = contenders[0];
-    if (!k.afterProgramSeconds.empty() && !k.otherSeconds.empty())
+    std::vector<double> afterProgram, others;
+    for (size_t b = 0; b < k.blockSeconds.size(); ++b)
+        (k.followsProgram[b] ? afterProgram : others).push_back (k.blockSeconds[b]);
+    if (!afterProgram.empty() && !others.empty())
         for (const auto& [label, t] :
-             { std::pair{ "after a program", &k.afterProgramSeconds }, std::pair{ "all others", &k.otherSeconds } })
+             { std::pair{ "after a program", &afterProgram }, std::pair{ "all others", &others } })
             std::printf ("  Kestrova, blocks %-16s %6zu blocks: median %.3f, p99 %.3f, p99.9 %.3f us\n", label,
                          t->size(), median (*t) * 1.0e6, percentile (*t, 0.99) * 1.0e6, percentile (*t, 0.999) * 1.0e6);
     return 0;
