@@ -1,6 +1,16 @@
+#if defined(__GNUC__)
+// The compilers warn that eight floats would pass between functions differently with and without AVX;
+// here they never pass between functions (everything that takes them is always inlined).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "Dsp/SpringReverb.h"
 
+#include "Dsp/Lanes.h"
+#include "Dsp/WideVectors.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 void SpringReverb::prepare (double sampleRate)
@@ -45,26 +55,35 @@ void SpringReverb::setSettings (int chainCount, float tension) noexcept
 namespace
 {
 constexpr int maxRunLength = 64;
+constexpr int linesPerChain = 4; // three allpass stages, then the tank
 
-// The longest run from here, up to the given length, in which a line's read and write positions
-// stay clear of the ring's end, and no read reaches a sample written within the run (a read D
-// samples back sees a write of the same run only when the run is longer than D).
-int runLengthFor (const IntegerDelayLine::Cursor& line, int length) noexcept
+// How many samples a run from here may hold on one line: its read and write positions stay clear of
+// the ring's end, and no read reaches a sample written within the run (a read D samples back sees a
+// write of the same run only when the run is longer than D). The lines' limits do not depend on one
+// another, so the shortest is a short chain of minimums.
+int roomOnLine (const IntegerDelayLine::Cursor& line) noexcept
 {
     auto readIndex = line.readPos + line.delayInt;
     if (readIndex >= line.totalSize)
         readIndex -= line.totalSize;
-    length = std::min ({ length, readIndex + 1, line.writePos + 1 });
-    return line.delayInt >= 1 ? std::min (length, line.delayInt) : length;
+    const auto room = std::min (readIndex, line.writePos) + 1;
+    return line.delayInt >= 1 ? std::min (room, line.delayInt) : room;
 }
 
-// Where a run's reads and writes start; both go one sample down the ring per sample.
-float* readStart (const IntegerDelayLine::Cursor& line) noexcept
+// A run goes one position down the ring per sample, so its last sample sits lowest: the run's reads
+// and writes on one line, from that lowest position up.
+struct RunOnLine
+{
+    const float* read;
+    float* write;
+};
+
+RunOnLine runOnLine (const IntegerDelayLine::Cursor& line, int length) noexcept
 {
     auto readIndex = line.readPos + line.delayInt;
     if (readIndex >= line.totalSize)
         readIndex -= line.totalSize;
-    return line.samples + readIndex;
+    return { line.samples + readIndex - (length - 1), line.samples + line.writePos - (length - 1) };
 }
 
 void advance (IntegerDelayLine::Cursor& line, int length) noexcept
@@ -77,83 +96,141 @@ void advance (IntegerDelayLine::Cursor& line, int length) noexcept
         line.writePos += line.totalSize;
 }
 
-// One allpass stage over a run: each sample is read, filtered and written exactly as one pop and
-// one push would, and no read of the run depends on a write of it, so the stage runs through the run
-// before the next stage starts.
-void allpassRun (IntegerDelayLine::Cursor& line, float g, const float* in, float* out, int length) noexcept
+struct ChainGains
 {
-    const auto* read = readStart (line);
-    auto* write = line.samples + line.writePos;
-    for (int k = 0; k < length; ++k)
+    float g1, g2, g3;
+};
+
+// One sample, or one vector of samples, of a spring: its three allpass stages and the tank, each line
+// read before it is written, as one pop and one push per line would; gives what the tank sends out.
+template <typename Access, typename Value>
+KESTROVA_LANES_INLINE Value chainStep (const RunOnLine* lines, int i, Value x, const ChainGains& g) noexcept
+{
+    const auto y1 = Access::load (lines[0].read + i) - g.g1 * x;
+    Access::store (lines[0].write + i, x + g.g1 * y1);
+    const auto y2 = Access::load (lines[1].read + i) - g.g2 * y1;
+    Access::store (lines[1].write + i, y1 + g.g2 * y2);
+    const auto y3 = Access::load (lines[2].read + i) - g.g3 * y2;
+    Access::store (lines[2].write + i, y2 + g.g3 * y3);
+    const Value tank = Access::load (lines[3].read + i);
+    Access::store (lines[3].write + i, tank * SpringReverb::tankFeedback + y3);
+    return tank;
+}
+
+struct OneSample
+{
+    static KESTROVA_LANES_INLINE float load (const float* source) noexcept { return *source; }
+    static KESTROVA_LANES_INLINE void store (float* destination, float value) noexcept { *destination = value; }
+};
+
+// A run of every spring over one channel, in memory order (see RunOnLine): the input and the sum of
+// the tanks come reversed, and each sample's sum adds the tanks in spring order, as the springs
+// would one after the other. No read of a run reaches a write of it, so the stages of a sample need
+// nothing of its neighbours and a vector of samples goes through them at once.
+template <int numLanes>
+KESTROVA_LANES_INLINE void springsRun (const RunOnLine* lines, const ChainGains* gains, int numChains,
+                                       const float* input, float* sum, int length) noexcept
+{
+    for (int chain = 0; chain < numChains; ++chain)
     {
-        const auto v = read[-k];
-        const auto y = v - g * in[k];
-        write[-k] = in[k] + g * y;
-        out[k] = y;
+        const auto* chainLines = lines + chain * linesPerChain;
+        const auto& g = gains[chain];
+        int i = 0;
+#if defined(__GNUC__)
+        using Vector = Lanes<numLanes>;
+        for (; i + numLanes <= length; i += numLanes)
+        {
+            const auto tank = chainStep<Vector> (chainLines, i, Vector::load (input + i), g);
+            Vector::store (sum + i, Vector::load (sum + i) + tank);
+        }
+#endif
+        for (; i < length; ++i)
+            sum[i] += chainStep<OneSample> (chainLines, i, input[i], g);
     }
 }
+
+#if defined(KESTROVA_WIDE_VECTORS)
+__attribute__ ((target ("avx"))) void springsRunAvx (const RunOnLine* lines, const ChainGains* gains, int numChains,
+                                                     const float* input, float* sum, int length) noexcept
+{
+    springsRun<8> (lines, gains, numChains, input, sum, length);
+}
+
+const bool useAvx = WideVectors::processorHasAvx();
+#endif
 } // namespace
 
 void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
     const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
+    const auto numChains = springChainCount;
+    const auto numLines = numChains * linesPerChain;
 
-    // Each chain, and each channel of it, has lines of its own, so one chain runs over a whole channel
-    // before the next; the output collects the tank outputs in chain order, as a per-sample sum would.
-    // Within a chain the samples go in runs in which every line reads and writes consecutive
-    // positions and no read depends on a write of the run: each stage then filters a whole run.
+    std::array<ChainGains, maxChains> gains{};
+    for (int i = 0; i < numChains; ++i)
+    {
+        const auto& stages = springChains[(size_t)i].allpasses;
+        gains[(size_t)i] = { stages[0].g, stages[1].g, stages[2].g };
+    }
+
+    // Each channel has lines of its own, so one channel runs through the block before the next. The
+    // samples go in runs in which every line of every spring reads and writes consecutive positions
+    // and no read depends on a write of the run; a run takes all springs at once, so that the work
+    // of setting one up is shared.
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto* x = input.getReadPointer (c);
-        auto* sum = output.getWritePointer (c);
-        std::fill (sum, sum + numSamples, 0.0f);
-
-        for (int i = 0; i < springChainCount; ++i)
+        std::array<IntegerDelayLine::Cursor, maxChains * linesPerChain> cursors;
+        for (int i = 0; i < numChains; ++i)
         {
             auto& chain = springChains[(size_t)i];
-            auto& a1 = chain.allpasses[0];
-            auto& a2 = chain.allpasses[1];
-            auto& a3 = chain.allpasses[2];
-            auto line1 = a1.line[(size_t)c].getCursor();
-            auto line2 = a2.line[(size_t)c].getCursor();
-            auto line3 = a3.line[(size_t)c].getCursor();
-            auto tank = chain.tank[(size_t)c].getCursor();
-
-            for (int start = 0; start < numSamples;)
-            {
-                auto length = std::min (numSamples - start, maxRunLength);
-                for (const auto* line : { &line1, &line2, &line3, &tank })
-                    length = runLengthFor (*line, length);
-
-                float first[maxRunLength], second[maxRunLength];
-                allpassRun (line1, a1.g, x + start, first, length);
-                allpassRun (line2, a2.g, first, second, length);
-                allpassRun (line3, a3.g, second, first, length);
-
-                const auto* tankRead = readStart (tank);
-                auto* tankWrite = tank.samples + tank.writePos;
-                auto* out = sum + start;
-                for (int k = 0; k < length; ++k)
-                {
-                    const auto v = tankRead[-k];
-                    tankWrite[-k] = v * tankFeedback + first[k];
-                    out[k] += v;
-                }
-
-                for (auto* line : { &line1, &line2, &line3, &tank })
-                    advance (*line, length);
-                start += length;
-            }
-
-            a1.line[(size_t)c].setCursor (line1);
-            a2.line[(size_t)c].setCursor (line2);
-            a3.line[(size_t)c].setCursor (line3);
-            chain.tank[(size_t)c].setCursor (tank);
+            for (size_t stage = 0; stage < chain.allpasses.size(); ++stage)
+                cursors[(size_t)(i * linesPerChain) + stage] = chain.allpasses[stage].line[(size_t)c].getCursor();
+            cursors[(size_t)(i * linesPerChain + 3)] = chain.tank[(size_t)c].getCursor();
         }
 
-        const auto count = static_cast<float> (springChainCount);
-        for (int k = 0; k < numSamples; ++k)
-            sum[k] = sum[k] / count;
+        const auto* x = input.getReadPointer (c);
+        auto* out = output.getWritePointer (c);
+        const auto count = static_cast<float> (numChains);
+
+        for (int start = 0; start < numSamples;)
+        {
+            auto length = std::min (numSamples - start, maxRunLength);
+            for (int i = 0; i < numLines; ++i)
+                length = std::min (length, roomOnLine (cursors[(size_t)i]));
+
+            std::array<RunOnLine, maxChains * linesPerChain> lines;
+            for (int i = 0; i < numLines; ++i)
+                lines[(size_t)i] = runOnLine (cursors[(size_t)i], length);
+
+            float reversedInput[maxRunLength], reversedSum[maxRunLength];
+            for (int i = 0; i < length; ++i)
+            {
+                reversedInput[i] = x[start + length - 1 - i];
+                reversedSum[i] = 0.0f;
+            }
+
+#if defined(KESTROVA_WIDE_VECTORS)
+            if (useAvx)
+                springsRunAvx (lines.data(), gains.data(), numChains, reversedInput, reversedSum, length);
+            else
+#endif
+                springsRun<4> (lines.data(), gains.data(), numChains, reversedInput, reversedSum, length);
+
+            for (int i = 0; i < length; ++i)
+                out[start + length - 1 - i] = reversedSum[i] / count;
+
+            for (int i = 0; i < numLines; ++i)
+                advance (cursors[(size_t)i], length);
+            start += length;
+        }
+
+        for (int i = 0; i < numChains; ++i)
+        {
+            auto& chain = springChains[(size_t)i];
+            for (size_t stage = 0; stage < chain.allpasses.size(); ++stage)
+                chain.allpasses[stage].line[(size_t)c].setCursor (cursors[(size_t)(i * linesPerChain) + stage]);
+            chain.tank[(size_t)c].setCursor (cursors[(size_t)(i * linesPerChain + 3)]);
+        }
     }
 }

@@ -42,6 +42,66 @@ TEST (SpringReverb, TensionAndSpringCountSetTheTankDelays)
     EXPECT_EQ (spring.springChainCount, 1);
 }
 
+// The springs run in runs of many samples, all springs at once, several samples per instruction; that
+// must give bit for bit what one pop and one push per line and sample give, also across blocks of any
+// length, with the spring count and tension changing between blocks (a spring left out keeps its
+// positions while the others move on).
+TEST (SpringReverb, RunsAsOnePopAndPushPerLineAndSample)
+{
+    struct Step
+    {
+        int blockSize, springs;
+        float tension;
+        int numBlocks;
+    };
+    const Step steps[] = { { 16, 3, 0.5f, 300 }, { 7, 1, 1.0f, 500 }, { 333, 2, 0.0f, 20 },
+                           { 64, 3, 0.3f, 100 }, { 1, 3, 0.3f, 700 }, { 100, 3, 1.0f, 60 } };
+
+    SpringReverb fast, reference;
+    for (auto* spring : { &fast, &reference })
+        spring->prepare (44100.0);
+
+    int seed = 1;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.blockSize);
+        for (auto* spring : { &fast, &reference })
+            spring->setSettings (step.springs, step.tension);
+
+        for (int b = 0; b < step.numBlocks; ++b)
+        {
+            const auto in = makeNoise (2, step.blockSize, 0.5f, seed++);
+            juce::AudioBuffer<float> out (2, step.blockSize);
+            fast.process (in, out);
+
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < step.blockSize; ++k)
+                {
+                    auto sum = 0.0f;
+                    for (int i = 0; i < reference.springChainCount; ++i)
+                    {
+                        auto& chain = reference.springChains[(size_t)i];
+                        auto x = in.getSample (c, k);
+                        for (auto& stage : chain.allpasses)
+                        {
+                            auto& line = stage.line[(size_t)c];
+                            const auto y = line.popSample() - stage.g * x;
+                            line.pushSample (x + stage.g * y);
+                            x = y;
+                        }
+                        auto& tank = chain.tank[(size_t)c];
+                        const auto v = tank.popSample();
+                        tank.pushSample (v * SpringReverb::tankFeedback + x);
+                        sum += v;
+                    }
+                    const auto expected = sum / static_cast<float> (reference.springChainCount);
+                    ASSERT_EQ (out.getSample (c, k), expected)
+                        << "block " << b << ", channel " << c << ", sample " << k;
+                }
+        }
+    }
+}
+
 namespace
 {
 EngineSettings reverbSettings()
