@@ -50,8 +50,8 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         if (!(cooked[i] && tap.timeMs == cookedFrom[i].timeMs && tap.pan == cookedFrom[i].pan))
             cook (i, tap, sampleRate, delayBufferLength);
 
-        activeTaps[(size_t)numActive++] = { { weights[i], voice.level, voice.gainLeft, voice.gainRight },
-                                            static_cast<int> (i) };
+        activeReads[(size_t)numActive] = { weights[i], voice.level, voice.gainLeft, voice.gainRight };
+        activeIndices[(size_t)numActive++] = static_cast<int> (i);
     }
 }
 
@@ -153,33 +153,50 @@ KESTROVA_LANES_INLINE float addPairRunOn (const float* left, const float* right,
         addPairOne (left, right, j, w, level, gainLeft, gainRight, sumLeft, sumRight, largest);
     return std::max (peak, fromMagnitudeBits (largest) * level);
 }
-#if defined(KESTROVA_WIDE_VECTORS)
-__attribute__ ((target ("avx2"))) float addPairRunAvx2 (const float* left, const float* right, int count,
-                                                        const LagrangeDelayLine::Read& w, float level, float gainLeft,
-                                                        float gainRight, float* sumLeft, float* sumRight,
-                                                        float peak) noexcept
+// Every tap in one call: the calls, the choice of form and the setting up of each tap's loops are
+// made once per run, not once per tap.
+template <bool wide>
+KESTROVA_LANES_INLINE void addPairRunsOn (const MultiTap::PairRead* taps, int numTaps, const float* const* left,
+                                          const float* const* right, float* sumLeft, float* sumRight, int count,
+                                          float* peaks) noexcept
 {
-    return addPairRunOn<true> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, peak);
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const auto& tap = taps[i];
+        peaks[i] = addPairRunOn<wide> (left[i], right[i], count, tap.weights, tap.level, tap.gainLeft, tap.gainRight,
+                                       sumLeft, sumRight, peaks[i]);
+    }
+}
+
+#if defined(KESTROVA_WIDE_VECTORS)
+__attribute__ ((target ("avx2"))) void addPairRunsAvx2 (const MultiTap::PairRead* taps, int numTaps,
+                                                        const float* const* left, const float* const* right,
+                                                        float* sumLeft, float* sumRight, int count,
+                                                        float* peaks) noexcept
+{
+    addPairRunsOn<true> (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
 }
 
 const bool useAvx2 = WideVectors::processorHasAvx2();
 #endif
 } // namespace
 
-float MultiTap::addPairRun (const PairRead& tap, const float* left, const float* right, float* sumLeft, float* sumRight,
-                            int count, float peak) noexcept
+void MultiTap::addPairRuns (const PairRead* taps, int numTaps, const float* const* left, const float* const* right,
+                            float* sumLeft, float* sumRight, int count, float* peaks) noexcept
 {
 #if defined(KESTROVA_WIDE_VECTORS)
     if (useAvx2)
-        return addPairRunAvx2 (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
-                               sumRight, peak);
+    {
+        addPairRunsAvx2 (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
+        return;
+    }
 #endif
-    return addPairRunPortable (tap, left, right, sumLeft, sumRight, count, peak);
+    addPairRunsPortable (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
 }
 
-float MultiTap::addPairRunPortable (const PairRead& tap, const float* left, const float* right, float* sumLeft,
-                                    float* sumRight, int count, float peak) noexcept
+void MultiTap::addPairRunsPortable (const PairRead* taps, int numTaps, const float* const* left,
+                                    const float* const* right, float* sumLeft, float* sumRight, int count,
+                                    float* peaks) noexcept
 {
-    return addPairRunOn<false> (left, right, count, tap.weights, tap.level, tap.gainLeft, tap.gainRight, sumLeft,
-                                sumRight, peak);
+    addPairRunsOn<false> (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
 }

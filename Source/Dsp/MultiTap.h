@@ -45,24 +45,39 @@ public:
         for (int c = 0; c < numChannels; ++c)
             std::fill (sums[c], sums[c] + count, 0.0f);
 
+        // Both channels of every tap in one call where all their runs lie side by side (the usual
+        // case: only a run across the end of the ring breaks it): the same operations as the
+        // channel-by-channel passes below, value by value, the taps added in the same order and the
+        // peaks taken in the same order.
+        if constexpr (numChannels == 2)
+        {
+            std::array<const float*, numTapVoices> left, right;
+            auto sideBySide = true;
+            for (int i = 0; i < numActive; ++i)
+            {
+                left[(size_t)i] = lines[0].runPoints (activeReads[(size_t)i].weights, count);
+                right[(size_t)i] = lines[1].runPoints (activeReads[(size_t)i].weights, count);
+                sideBySide = sideBySide && left[(size_t)i] != nullptr && right[(size_t)i] != nullptr;
+            }
+            if (sideBySide)
+            {
+                Peaks runPeaks;
+                for (int i = 0; i < numActive; ++i)
+                    runPeaks[(size_t)i] = blockPeaks[(size_t)activeIndices[(size_t)i]];
+                addPairRuns (activeReads.data(), numActive, left.data(), right.data(), sums[0], sums[1], count,
+                             runPeaks.data());
+                for (int i = 0; i < numActive; ++i)
+                    blockPeaks[(size_t)activeIndices[(size_t)i]] = runPeaks[(size_t)i];
+                return;
+            }
+        }
+
         for (int i = 0; i < numActive; ++i)
         {
             // A copy, so that the stores into the sums cannot be taken to change it.
-            const auto tap = activeTaps[(size_t)i];
-            auto peak = blockPeaks[(size_t)tap.index];
-
-            // Both channels in one pass where both runs lie side by side: the same operations as the
-            // channel-by-channel passes below, value by value, and the peak taken in the same order.
-            if constexpr (numChannels == 2)
-            {
-                const auto* left = lines[0].runPoints (tap.weights, count);
-                const auto* right = lines[1].runPoints (tap.weights, count);
-                if (left != nullptr && right != nullptr)
-                {
-                    blockPeaks[(size_t)tap.index] = addPairRun (tap, left, right, sums[0], sums[1], count, peak);
-                    continue;
-                }
-            }
+            const auto tap = activeReads[(size_t)i];
+            const auto index = (size_t)activeIndices[(size_t)i];
+            auto peak = blockPeaks[index];
 
             for (int c = 0; c < numChannels; ++c)
             {
@@ -78,7 +93,7 @@ public:
                 // product, rounding included.
                 peak = std::max (peak, largestMagnitude (values, count) * tap.level);
             }
-            blockPeaks[(size_t)tap.index] = peak;
+            blockPeaks[index] = peak;
         }
     }
 
@@ -89,34 +104,31 @@ public:
         float level, gainLeft, gainRight;
     };
 
-    // One tap's reads of both channels over a run whose points lie side by side (see readRun), added
-    // into the sums; returns the peak given, raised to the run's. The same operations as the
-    // channel-by-channel passes, value by value: the form this processor runs, and the form every
-    // processor runs (the tests hold both to the reads one by one).
-    static float addPairRun (const PairRead& tap, const float* left, const float* right, float* sumLeft,
-                             float* sumRight, int count, float peak) noexcept;
-    static float addPairRunPortable (const PairRead& tap, const float* left, const float* right, float* sumLeft,
-                                     float* sumRight, int count, float peak) noexcept;
+    // The reads of both channels of numTaps taps over a run whose points lie side by side (see
+    // readRun), added into the sums in tap order; raises each tap's peak to its run's. The same
+    // operations as the channel-by-channel passes, value by value: the form this processor runs, and
+    // the form every processor runs (the tests hold both to the reads one by one).
+    static void addPairRuns (const PairRead* taps, int numTaps, const float* const* left, const float* const* right,
+                             float* sumLeft, float* sumRight, int count, float* peaks) noexcept;
+    static void addPairRunsPortable (const PairRead* taps, int numTaps, const float* const* left,
+                                     const float* const* right, float* sumLeft, float* sumRight, int count,
+                                     float* peaks) noexcept;
 
     bool anyEnabled() const noexcept { return numActive > 0; }
 
     // The delay of the highest-numbered enabled tap: the delay a line is left with after the taps.
-    float lastEnabledDelay() const noexcept { return tapVoices[(size_t)activeTaps[(size_t)numActive - 1].index].delay; }
+    float lastEnabledDelay() const noexcept { return tapVoices[(size_t)activeIndices[(size_t)numActive - 1]].delay; }
 
     std::array<TapVoice, numTapVoices> tapVoices;
     Peaks peaks{};
 
 private:
-    // What the per-sample reads need of each enabled tap, in tap order, side by side.
-    struct ActiveTap : PairRead
-    {
-        int index;
-    };
-
     void cook (size_t index, const TapSettings& tap, double sampleRate, int delayBufferLength) noexcept;
 
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
-    std::array<ActiveTap, numTapVoices> activeTaps{};
+    // What the per-sample reads need of each enabled tap, and which tap it is, in tap order.
+    std::array<PairRead, numTapVoices> activeReads{};
+    std::array<int, numTapVoices> activeIndices{};
     int numActive = 0;
 
     // The tap values each voice's delay, gains and weights were worked out from.

@@ -138,12 +138,13 @@ TEST (MultiTap, MetersFollowTheTapsAndDecayWhenOneIsSwitchedOff)
     EXPECT_NEAR (rig.engine.getTapMeter (3), lit * std::exp (-1.0f), 0.02f);
 }
 
-// A tap's paired reads of a run (both channels, several reads per vector step) must add exactly what
-// the reads one by one add, and raise the peak exactly as much, in the form this processor runs and
-// in the form every processor runs: runs of every length around the vector widths.
+// The taps' paired reads of a run (both channels of every tap, several reads per vector step) must add
+// exactly what the reads one by one add, in tap order, and raise each tap's peak exactly as much, in
+// the form this processor runs and in the form every processor runs: runs of every length around the
+// vector widths, with one to eight taps.
 TEST (MultiTap, PairedReadsOfARunAddWhatTheReadsOneByOneAdd)
 {
-    constexpr int maxCount = 40, reach = maxCount + 4;
+    constexpr int maxCount = 40, reach = maxCount + 4 + 40;
     juce::Random random (21);
     std::array<float, 2 * reach> leftLine{}, rightLine{};
 
@@ -154,11 +155,19 @@ TEST (MultiTap, PairedReadsOfARunAddWhatTheReadsOneByOneAdd)
             for (auto& v : *line)
                 v = (random.nextFloat() - 0.5f) * (random.nextBool() ? 1.0f : 1.0e4f);
         const auto count = 1 + run % maxCount;
-        const MultiTap::PairRead tap{ LagrangeDelayLine::weightsFor (random.nextFloat() * 30.0f), random.nextFloat(),
-                                      random.nextFloat(), random.nextFloat() };
-        const auto* left = leftLine.data() + reach;
-        const auto* right = rightLine.data() + reach;
-        const auto startPeak = random.nextFloat() * 100.0f;
+        const auto numTaps = 1 + run % numTapVoices;
+
+        std::array<MultiTap::PairRead, numTapVoices> taps;
+        std::array<const float*, numTapVoices> left, right;
+        std::array<float, numTapVoices> expectedPeaks, fastestPeaks, portablePeaks;
+        for (int i = 0; i < numTaps; ++i)
+        {
+            taps[(size_t)i] = { LagrangeDelayLine::weightsFor (random.nextFloat() * 30.0f), random.nextFloat(),
+                                random.nextFloat(), random.nextFloat() };
+            left[(size_t)i] = leftLine.data() + reach + random.nextInt (40);
+            right[(size_t)i] = rightLine.data() + reach + random.nextInt (40);
+            expectedPeaks[(size_t)i] = fastestPeaks[(size_t)i] = portablePeaks[(size_t)i] = random.nextFloat() * 100.0f;
+        }
 
         float expected[2][maxCount];
         for (auto& channel : expected)
@@ -168,22 +177,33 @@ TEST (MultiTap, PairedReadsOfARunAddWhatTheReadsOneByOneAdd)
         std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &fastest[0][0]);
         std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &portable[0][0]);
 
-        std::int32_t largestLeft = 0, largestRight = 0;
-        for (int j = 0; j < count; ++j)
+        for (int i = 0; i < numTaps; ++i)
         {
-            const auto l = LagrangeDelayLine::Cursor::runRead (left, j, tap.weights);
-            const auto r = LagrangeDelayLine::Cursor::runRead (right, j, tap.weights);
-            expected[0][j] += l * tap.level * tap.gainLeft;
-            expected[1][j] += r * tap.level * tap.gainRight;
-            largestLeft = std::max (largestLeft, magnitudeBits (l));
-            largestRight = std::max (largestRight, magnitudeBits (r));
+            const auto& tap = taps[(size_t)i];
+            std::int32_t largestLeft = 0, largestRight = 0;
+            for (int j = 0; j < count; ++j)
+            {
+                const auto l = LagrangeDelayLine::Cursor::runRead (left[(size_t)i], j, tap.weights);
+                const auto r = LagrangeDelayLine::Cursor::runRead (right[(size_t)i], j, tap.weights);
+                expected[0][j] += l * tap.level * tap.gainLeft;
+                expected[1][j] += r * tap.level * tap.gainRight;
+                largestLeft = std::max (largestLeft, magnitudeBits (l));
+                largestRight = std::max (largestRight, magnitudeBits (r));
+            }
+            auto& peak = expectedPeaks[(size_t)i];
+            peak = std::max (std::max (peak, fromMagnitudeBits (largestLeft) * tap.level),
+                             fromMagnitudeBits (largestRight) * tap.level);
         }
-        const auto expectedPeak = std::max (std::max (startPeak, fromMagnitudeBits (largestLeft) * tap.level),
-                                            fromMagnitudeBits (largestRight) * tap.level);
 
-        EXPECT_EQ (MultiTap::addPairRun (tap, left, right, fastest[0], fastest[1], count, startPeak), expectedPeak);
-        EXPECT_EQ (MultiTap::addPairRunPortable (tap, left, right, portable[0], portable[1], count, startPeak),
-                   expectedPeak);
+        MultiTap::addPairRuns (taps.data(), numTaps, left.data(), right.data(), fastest[0], fastest[1], count,
+                               fastestPeaks.data());
+        MultiTap::addPairRunsPortable (taps.data(), numTaps, left.data(), right.data(), portable[0], portable[1], count,
+                                       portablePeaks.data());
+        for (int i = 0; i < numTaps; ++i)
+        {
+            EXPECT_EQ (fastestPeaks[(size_t)i], expectedPeaks[(size_t)i]) << "tap " << i;
+            EXPECT_EQ (portablePeaks[(size_t)i], expectedPeaks[(size_t)i]) << "tap " << i;
+        }
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < maxCount; ++j)
             {
