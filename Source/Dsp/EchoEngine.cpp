@@ -367,9 +367,7 @@ int EchoEngine::safeChunkLength() const noexcept
     const auto deepestAmount = std::max (wow.getCurrentValue(), wow.getTargetValue());
     shortest -= static_cast<float> ((0.6 + 3.5) * deepestAmount * 0.001 * sampleRateHz) + 1.0f;
 
-    for (const auto& voice : multiTap.tapVoices)
-        if (voice.enabled)
-            shortest = std::min (shortest, voice.delay);
+    shortest = std::min (shortest, multiTap.shortestEnabledDelay());
 
     const auto length = static_cast<int> (std::floor (shortest)) - 2;
     return std::clamp (length, 1, maxChunkLength);

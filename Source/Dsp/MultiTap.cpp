@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -53,6 +54,10 @@ void MultiTap::update (const TapSettingsSet& taps, double sampleRate, int delayB
         activeReads[(size_t)numActive] = { weights[i], voice.level, voice.gainLeft, voice.gainRight };
         activeIndices[(size_t)numActive++] = static_cast<int> (i);
     }
+
+    shortestDelay = std::numeric_limits<float>::max();
+    for (int i = 0; i < numActive; ++i)
+        shortestDelay = std::min (shortestDelay, tapVoices[(size_t)activeIndices[(size_t)i]].delay);
 }
 
 // A tap's delay, pan gains and interpolation weights from its time and pan.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // One echo tap as the audio side holds it for a block.
 struct TapVoice
@@ -116,6 +117,9 @@ public:
 
     bool anyEnabled() const noexcept { return numActive > 0; }
 
+    // The shortest delay of the enabled taps (the largest float when none is); set by update.
+    float shortestEnabledDelay() const noexcept { return shortestDelay; }
+
     // The delay of the highest-numbered enabled tap: the delay a line is left with after the taps.
     float lastEnabledDelay() const noexcept { return tapVoices[(size_t)activeIndices[(size_t)numActive - 1]].delay; }
 
@@ -130,6 +134,7 @@ private:
     std::array<PairRead, numTapVoices> activeReads{};
     std::array<int, numTapVoices> activeIndices{};
     int numActive = 0;
+    float shortestDelay = std::numeric_limits<float>::max();
 
     // The tap values each voice's delay, gains and weights were worked out from.
     std::array<TapSettings, numTapVoices> cookedFrom{};
