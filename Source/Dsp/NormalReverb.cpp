@@ -243,21 +243,42 @@ template <int numLanes> void NormalReverb::runCombs (const float* input, float* 
 }
 
 // A channel's allpasses in series over a run. An allpass reads what it wrote a whole delay earlier,
-// and its delay is longer than the run, so each one filters the whole run before the next.
+// and its delay is longer than the run, so no read of the run sees a write of it: each sample, or
+// each vector of samples, goes through all four allpasses before the next.
 void NormalReverb::runAllPasses (int channel, float* samples, int length) noexcept
 {
-    for (auto& filter : allPass[(size_t)channel])
+    auto& filters = allPass[(size_t)channel];
+    float* lines[numAllPasses];
+    for (size_t i = 0; i < (size_t)numAllPasses; ++i)
+        lines[i] = filters[i].buffer.data() + filters[i].index;
+
+    const auto step = [] (auto& value, auto& stored)
     {
-        auto* line = filter.buffer.data() + filter.index;
-        for (int k = 0; k < length; ++k)
+        const auto bufferedValue = stored;
+        auto temp = value + (bufferedValue * 0.5f);
+        JUCE_UNDENORMALISE (temp);
+        stored = temp;
+        value = bufferedValue - value;
+    };
+
+    int k = 0;
+#if defined(__GNUC__)
+    using Four = Lanes<4>;
+    for (; k + 4 <= length; k += 4)
+    {
+        auto value = Four::load (samples + k);
+        for (auto* line : lines)
         {
-            const auto bufferedValue = line[k];
-            auto temp = samples[k] + (bufferedValue * 0.5f);
-            JUCE_UNDENORMALISE (temp);
-            line[k] = temp;
-            samples[k] = bufferedValue - samples[k];
+            auto stored = Four::load (line + k);
+            step (value, stored);
+            Four::store (line + k, stored);
         }
+        Four::store (samples + k, value);
     }
+#endif
+    for (; k < length; ++k)
+        for (auto* line : lines)
+            step (samples[k], line[k]);
 }
 
 void NormalReverb::processStereo (float* left, float* right, int numSamples) noexcept
