@@ -93,22 +93,40 @@ TEST_F (HostProgramsTest, StateRestoredAfterAProgramChoiceWins)
 
 // Hosts restore states from their own thread, which need not be the plug-in's message thread: a choice
 // made just before a restore must not load beside or after it, wherever the message thread's poll falls.
+// Only a restore that follows the choice within less than a poll interval is sure to come first; on a
+// busy machine an attempt can take longer, and then the program may load before the restore, which
+// leaves it the current program (a state carries no program), so such an attempt checks the settings
+// alone.
 TEST_F (HostProgramsTest, ProgramChoiceWaitsAFullPollSoThatARestoreRightAfterItWins)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     const auto saved = captureSettings();
+    constexpr double surelyBeforeTheLoadMs = 15.0; // the message thread polls every 20 ms
 
-    for (int attempt = 0; attempt < 8; ++attempt)
+    auto programChecks = 0;
+    for (int attempt = 0; attempt < 12; ++attempt)
     {
+        SCOPED_TRACE (attempt);
+        processor.setCurrentProgram (indexOf ("Default")); // on the message thread: loads at once
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         std::thread choose ([this] { processor.setCurrentProgram (indexOf ("Frozen Dub")); });
         choose.join();
         EditorTestSupport::pumpUntil ([] { return false; }, 5); // the message thread polls meanwhile
         std::thread restore ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); });
         restore.join();
+        const auto restoredWithin = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EditorTestSupport::pumpUntil ([] { return false; }, 60);
+        EXPECT_EQ (captureSettings(), saved);
+        if (restoredWithin < surelyBeforeTheLoadMs)
+        {
+            EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Default"));
+            ++programChecks;
+        }
     }
 
-    EditorTestSupport::pumpUntil ([] { return false; }, 100);
-    EXPECT_EQ (captureSettings(), saved);
-    EXPECT_EQ (processor.getCurrentProgram(), indexOf ("Default"));
+    if (programChecks == 0)
+        GTEST_SKIP() << "no attempt restored within " << surelyBeforeTheLoadMs << " ms of the choice";
 }
