@@ -57,16 +57,20 @@ namespace
 constexpr int maxRunLength = 64;
 constexpr int linesPerChain = 4; // three allpass stages, then the tank
 
+// Where a line's next read lies on its ring.
+int readIndexOf (const IntegerDelayLine::Cursor& line) noexcept
+{
+    const auto readIndex = line.readPos + line.delayInt;
+    return readIndex >= line.totalSize ? readIndex - line.totalSize : readIndex;
+}
+
 // How many samples a run from here may hold on one line: its read and write positions stay clear of
 // the ring's end, and no read reaches a sample written within the run (a read D samples back sees a
 // write of the same run only when the run is longer than D). The lines' limits do not depend on one
 // another, so the shortest is a short chain of minimums.
 int roomOnLine (const IntegerDelayLine::Cursor& line) noexcept
 {
-    auto readIndex = line.readPos + line.delayInt;
-    if (readIndex >= line.totalSize)
-        readIndex -= line.totalSize;
-    const auto room = std::min (readIndex, line.writePos) + 1;
+    const auto room = std::min (readIndexOf (line), line.writePos) + 1;
     return line.delayInt >= 1 ? std::min (room, line.delayInt) : room;
 }
 
@@ -80,10 +84,7 @@ struct RunOnLine
 
 RunOnLine runOnLine (const IntegerDelayLine::Cursor& line, int length) noexcept
 {
-    auto readIndex = line.readPos + line.delayInt;
-    if (readIndex >= line.totalSize)
-        readIndex -= line.totalSize;
-    return { line.samples + readIndex - (length - 1), line.samples + line.writePos - (length - 1) };
+    return { line.samples + readIndexOf (line) - (length - 1), line.samples + line.writePos - (length - 1) };
 }
 
 void advance (IntegerDelayLine::Cursor& line, int length) noexcept
@@ -167,6 +168,15 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
     const auto numChains = springChainCount;
     const auto numLines = numChains * linesPerChain;
 
+    // Line i of a channel: spring i / linesPerChain's allpass stages, then its tank.
+    const auto lineOf = [this] (int i, int channel) -> IntegerDelayLine&
+    {
+        auto& chain = springChains[(size_t)(i / linesPerChain)];
+        const auto slot = (size_t)(i % linesPerChain);
+        return slot < chain.allpasses.size() ? chain.allpasses[slot].line[(size_t)channel]
+                                             : chain.tank[(size_t)channel];
+    };
+
     std::array<ChainGains, maxChains> gains{};
     for (int i = 0; i < numChains; ++i)
     {
@@ -181,13 +191,8 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
     for (int c = 0; c < numChannels; ++c)
     {
         std::array<IntegerDelayLine::Cursor, maxChains * linesPerChain> cursors;
-        for (int i = 0; i < numChains; ++i)
-        {
-            auto& chain = springChains[(size_t)i];
-            for (size_t stage = 0; stage < chain.allpasses.size(); ++stage)
-                cursors[(size_t)(i * linesPerChain) + stage] = chain.allpasses[stage].line[(size_t)c].getCursor();
-            cursors[(size_t)(i * linesPerChain + 3)] = chain.tank[(size_t)c].getCursor();
-        }
+        for (int i = 0; i < numLines; ++i)
+            cursors[(size_t)i] = lineOf (i, c).getCursor();
 
         const auto* x = input.getReadPointer (c);
         auto* out = output.getWritePointer (c);
@@ -225,12 +230,7 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
             start += length;
         }
 
-        for (int i = 0; i < numChains; ++i)
-        {
-            auto& chain = springChains[(size_t)i];
-            for (size_t stage = 0; stage < chain.allpasses.size(); ++stage)
-                chain.allpasses[stage].line[(size_t)c].setCursor (cursors[(size_t)(i * linesPerChain) + stage]);
-            chain.tank[(size_t)c].setCursor (cursors[(size_t)(i * linesPerChain + 3)]);
-        }
+        for (int i = 0; i < numLines; ++i)
+            lineOf (i, c).setCursor (cursors[(size_t)i]);
     }
 }
