@@ -10,8 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,61 @@ void engine (benchmark::State& state, Config config, double sampleRate, int bloc
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     setFrameCounters (state, blockSize, sampleRate);
+}
+
+// The engine's own cost per block split into a fixed part and a part per frame: what it adds to a
+// host's per-block cost before any wrapper. Two engines set up alike take 16- and 64-frame blocks in
+// short alternating batches, so that both sizes meet the machine's changes of speed alike.
+void engineFixedCost (benchmark::State& state, Config config)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSizes[] = { 16, 64 };
+    constexpr int framesPerBatch = 1024;
+    const auto setup = configure (config);
+    const auto source = noise (64);
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    std::array<std::unique_ptr<EchoEngine>, 2> engines;
+    for (size_t i = 0; i < engines.size(); ++i)
+    {
+        engines[i] = std::make_unique<EchoEngine>();
+        engines[i]->prepare ({ sampleRate, (juce::uint32)blockSizes[i], 2 });
+        engines[i]->setSettings (setup.settings);
+        engines[i]->setTaps (setup.taps);
+    }
+
+    const auto runBatch = [&] (size_t i)
+    {
+        const auto blockSize = blockSizes[i];
+        buffer.setSize (2, blockSize, false, false, true);
+        for (int b = 0; b < framesPerBatch / blockSize; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, source, c, 0, blockSize);
+            engines[i]->process (buffer);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    };
+    for (int batch = 0; batch < (int)(2.0 * sampleRate) / framesPerBatch; ++batch)
+        for (size_t i = 0; i < engines.size(); ++i)
+            runBatch (i);
+
+    std::array<double, 2> seconds{};
+    for (auto _ : state)
+        for (size_t i = 0; i < engines.size(); ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            runBatch (i);
+            seconds[i] += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+
+    const auto batches = static_cast<double> (state.iterations());
+    const auto smallBlock = seconds[0] * 1.0e9 / (batches * framesPerBatch / blockSizes[0]);
+    const auto largeBlock = seconds[1] * 1.0e9 / (batches * framesPerBatch / blockSizes[1]);
+    const auto perFrame = (largeBlock - smallBlock) / (blockSizes[1] - blockSizes[0]);
+    state.counters["fixed_ns_per_block"] = smallBlock - blockSizes[0] * perFrame;
+    state.counters["ns_per_added_frame"] = perFrame;
 }
 
 // The main read and write of both channels, as the engine makes them every frame.
@@ -265,6 +323,13 @@ int main (int argc, char** argv)
     registerEngine ("engine/c_everything/48k/32", Config::everything, 48000.0, 32);
     registerEngine ("engine/c_everything/48k/4096", Config::everything, 48000.0, 4096);
     registerEngine ("engine/c_everything/96k/512", Config::everything, 96000.0, 512);
+    for (const auto& [name, config] : { std::pair{ "engine_fixed_cost/a_core", Config::core },
+                                        std::pair{ "engine_fixed_cost/b_defaults", Config::defaults },
+                                        std::pair{ "engine_fixed_cost/c_everything", Config::everything } })
+        benchmark::RegisterBenchmark (name, engineFixedCost, config)
+            ->ComputeStatistics ("min", fastest)
+            ->Repetitions (5)
+            ->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("primitive/main_lines", primitiveMainLines)
         ->ComputeStatistics ("min", fastest)
         ->Repetitions (5)
