@@ -1,5 +1,6 @@
 #include "Dsp/EchoEngine.h"
 
+#include "Dsp/FadeCurve.h"
 #include "Dsp/LargestMagnitude.h"
 #include "Dsp/LoopLimiter.h"
 
@@ -51,15 +52,56 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const auto maxBlock = static_cast<int> (spec.maximumBlockSize);
     wetBuffer.setSize (numChannels, maxBlock);
     reverbBuffer.setSize (numChannels, maxBlock);
+    unheardReverb.setSize (numChannels, maxBlock);
     duckGainBuffer.setSize (1, maxBlock);
 
     for (auto* smoother : { &outputGainSmoother, &dryWetSmoother, &reverbMixSmoother, &springMixSmoother })
         smoother->reset (sampleRateHz, 0.02);
+    // The switches' ramps start settled: after prepare there is nothing to fade from.
+    for (auto* ramp : { &reverseShare, &roomInput })
+    {
+        const auto target = ramp->getTargetValue();
+        ramp->reset (sampleRateHz, 0.02);
+        ramp->setCurrentAndTargetValue (target);
+    }
+    switchesKnown = false;
     ducker.prepare (sampleRateHz);
 
     // Delay targets, tunings and tap delays are in samples: worked out again for the new rate.
     settingsPending = true;
     tapsPending = true;
+}
+
+// Every member but the per-block working buffers, whose contents never outlive a block.
+void EchoEngine::copyStateFrom (const EchoEngine& other) noexcept
+{
+    jassert (other.sampleRateHz == sampleRateHz && other.delayBufferLength == delayBufferLength);
+
+    settings = other.settings;
+    settingsPending = other.settingsPending;
+    for (size_t c = 0; c < delayLines.size(); ++c)
+        delayLines[c].copyStateFrom (other.delayLines[c]);
+    mainDelay = other.mainDelay;
+    feedbackLoop = other.feedbackLoop;
+    wowFlutter = other.wowFlutter;
+    reverseGrains = other.reverseGrains; // same slice sizes, so the buffers are copied into, not made
+    reverseOn = other.reverseOn;
+    reverseShare = other.reverseShare;
+    freezeOn = other.freezeOn;
+    duckAmount = other.duckAmount;
+    ducker = other.ducker;
+    multiTap = other.multiTap;
+    tapSettings = other.tapSettings;
+    tapsPending = other.tapsPending;
+    meters = other.meters;
+    normalReverb = other.normalReverb; // likewise
+    springReverb.copyStateFrom (other.springReverb);
+    roomInput = other.roomInput;
+    switchesKnown = other.switchesKnown;
+    outputGainSmoother = other.outputGainSmoother;
+    dryWetSmoother = other.dryWetSmoother;
+    reverbMixSmoother = other.reverbMixSmoother;
+    springMixSmoother = other.springMixSmoother;
 }
 
 void EchoEngine::setTaps (const TapSettingsSet& newTaps) noexcept
@@ -74,7 +116,7 @@ void EchoEngine::setSettings (const EngineSettings& newSettings) noexcept
     settingsPending = true;
 }
 
-void EchoEngine::process (juce::AudioBuffer<float>& buffer) noexcept
+void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EchoBlend* blend) noexcept
 {
     if (!isPrepared())
         return;
@@ -118,6 +160,8 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         wetBuffer.clear (c, 0, numSamples);
 
     meters.update (multiTap.peaks, wetPeak, numSamples);
+    if (blend != nullptr)
+        blendEcho (*blend, numProcessed);
 
     runReverb (settings.reverbOn, settings.springMode);
     runOutputStage (buffer, settings.springMode, settings.reverbOn, duckGains);
@@ -135,6 +179,11 @@ void EchoEngine::applySettings() noexcept
 
     wowFlutter.setAmount (s.characterOn ? std::clamp (s.wowFlutterAmount, 0.0f, 1.0f) : 0.0f);
     reverseOn = s.characterOn && s.reverseEnabled;
+    // The first settings after prepare are where the switches start, not a change to fade through.
+    if (switchesKnown)
+        reverseShare.setTargetValue (reverseOn ? 1.0f : 0.0f);
+    else
+        reverseShare.setCurrentAndTargetValue (reverseOn ? 1.0f : 0.0f);
     freezeOn = s.characterOn && s.freeze;
     duckAmount = s.characterOn ? s.duckAmount : 0.0f;
 
@@ -146,12 +195,38 @@ void EchoEngine::applySettings() noexcept
     reverbParameters.width = 1.0f;
     reverbParameters.freezeMode = 0.0f;
     normalReverb.setParameters (reverbParameters);
+    setReverbListeners (s);
     springReverb.setSettings (s.springCount, s.springTension);
 
     dryWetSmoother.setTargetValue (s.dryWet);
     reverbMixSmoother.setTargetValue (s.reverbMix);
     springMixSmoother.setTargetValue (s.springMix);
     outputGainSmoother.setTargetValue (s.outputGain);
+}
+
+void EchoEngine::setReverbListeners (const EngineSettings& s) noexcept
+{
+    const auto roomHeard = s.reverbOn && !s.springMode;
+    const auto springHeard = s.reverbOn && s.springMode;
+    const auto atOnce = !switchesKnown;
+    if (atOnce)
+        roomInput.setCurrentAndTargetValue (roomHeard ? 1.0f : 0.0f);
+    else
+        roomInput.setTargetValue (roomHeard ? 1.0f : 0.0f);
+    springReverb.setListeningChains (springHeard ? std::clamp (s.springCount, 1, SpringReverb::maxChains) : 0, atOnce);
+    switchesKnown = true;
+}
+
+void EchoEngine::blendEcho (const EchoBlend& blend, int numChannels) noexcept
+{
+    const auto length = std::min (blend.length, wetBuffer.getNumSamples());
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* w = wetBuffer.getWritePointer (c);
+        const auto* from = blend.from[c];
+        for (int k = 0; k < length; ++k)
+            w[k] = from[k] + blend.shares[k] * (w[k] - from[k]);
+    }
 }
 
 float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples,
@@ -201,7 +276,10 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     const auto maxDelay = static_cast<float> (delayBufferLength - 1);
     const auto wowIsSilent = wow.isSilent();
     const auto crossFeed = numChannels == 2 && loop.isPingPongOn();
-    const auto reverse = reverseOn;
+    // Steadily reversed, or on the way in or out of it (see reverseShare).
+    auto reverseRamp = reverseShare;
+    const auto reverseFading = reverseRamp.isSmoothing();
+    const auto reverse = reverseOn && !reverseFading;
     const auto chunkLength = safeChunkLength();
     // Both lines advance together, so when they start a block in step they stay in step for it.
     const auto inStep = numChannels == 2 && LagrangeDelayLine::Cursor::inStep (lines[0], lines[1]);
@@ -256,6 +334,10 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                 wow.advancePhases();
 
         loop.nextGainsAndMixes (gains, mixes, length);
+        float reverseShares[maxChunkLength];
+        if (reverseFading)
+            for (int j = 0; j < length; ++j)
+                reverseShares[j] = fadeWeight (reverseRamp.getNextValue());
 
         for (int j = 0; j < length; ++j)
         {
@@ -287,6 +369,16 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                     z = reverseGrains.process (c, z);
                     wet[c][k] = z;
                 }
+                else if (reverseFading)
+                {
+                    // Both ways blended, in the loop as in the echo, so that neither the lines nor the
+                    // reverb hear the grains come or go at once.
+                    const auto grain = reverseGrains.process (c, z);
+                    const auto r = reverseShares[j];
+                    const auto straight = delayed[c] + (anyTaps ? tapSums[c][j] : 0.0f);
+                    wet[c][k] = straight + r * (grain - straight);
+                    z = z + r * (grain - z);
+                }
                 toned[c][j] = z;
             };
             step (std::integral_constant<int, 0>{});
@@ -298,7 +390,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
         for (int c = 0; c < numChannels; ++c)
         {
             auto* w = wet[c] + start;
-            if (!reverse)
+            if (!reverse && !reverseFading)
             {
                 if (anyTaps)
                     for (int j = 0; j < length; ++j)
@@ -337,6 +429,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     }
 
     feedbackLoop = loop;
+    reverseShare = reverseRamp;
     mainDelay = reader;
     wowFlutter = wow;
     multiTap.peaks = peaks;
@@ -393,27 +486,46 @@ float EchoEngine::runFrozen (int numChannels, int numSamples) noexcept
 
 void EchoEngine::runReverb (bool reverbOn, bool springMode) noexcept
 {
+    // An engine going out runs on unheard while its input ramps down.
+    if (!(reverbOn && !springMode) && roomInput.isSmoothing())
+    {
+        unheardReverb.makeCopyOf (wetBuffer, true);
+        runRoom (unheardReverb);
+    }
+    if (!(reverbOn && springMode) && springReverb.isFadingOut())
+        springReverb.process (wetBuffer, unheardReverb);
+
     // With the section off the output stage reads the echo itself, which is what a copy would hold.
     if (!reverbOn)
         return;
 
     reverbBuffer.makeCopyOf (wetBuffer, true);
-
-    // The Normal engine runs on one or two channels; with any other count the copy of the echo
-    // stays, as the framework's reverb leaves it.
     if (springMode)
-    {
         springReverb.process (wetBuffer, reverbBuffer);
-    }
-    else if (reverbBuffer.getNumChannels() == 2)
+    else
+        runRoom (reverbBuffer);
+}
+
+// The Normal engine runs on one or two channels; with any other count the copy of the echo stays, as
+// the framework's reverb leaves it.
+void EchoEngine::runRoom (juce::AudioBuffer<float>& samples) noexcept
+{
+    const auto numChannels = samples.getNumChannels();
+    if (roomInput.isSmoothing())
     {
-        normalReverb.processStereo (reverbBuffer.getWritePointer (0), reverbBuffer.getWritePointer (1),
-                                    reverbBuffer.getNumSamples());
+        auto* const* s = samples.getArrayOfWritePointers();
+        for (int k = 0; k < samples.getNumSamples(); ++k)
+        {
+            const auto g = roomInput.getNextValue();
+            for (int c = 0; c < numChannels; ++c)
+                s[c][k] *= g;
+        }
     }
-    else if (reverbBuffer.getNumChannels() == 1)
-    {
-        normalReverb.processMono (reverbBuffer.getWritePointer (0), reverbBuffer.getNumSamples());
-    }
+
+    if (numChannels == 2)
+        normalReverb.processStereo (samples.getWritePointer (0), samples.getWritePointer (1), samples.getNumSamples());
+    else if (numChannels == 1)
+        normalReverb.processMono (samples.getWritePointer (0), samples.getNumSamples());
 }
 
 void EchoEngine::runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn,

@@ -29,6 +29,12 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     bool isPrepared() const noexcept { return delayBufferLength > 0; }
 
+    // Takes over everything another engine holds (its settings, taps, lines, filters, smoothers, grains,
+    // reverbs and meters), so that given the same input and settings both go on sample for sample
+    // alike. Both must have been prepared with the same spec; nothing is allocated, so it may run on
+    // the audio thread.
+    void copyStateFrom (const EchoEngine& other) noexcept;
+
     // New settings. What depends on them (delay targets, coefficients, reverb tunings, smoother
     // targets) is worked out at the start of the next block, and again after prepare; settings that
     // did not change need not be given again, and a block without new ones spends nothing on them.
@@ -38,9 +44,19 @@ public:
     // prepare) the engine keeps the taps given last.
     void setTaps (const TapSettingsSet& newTaps) noexcept;
 
+    // Another engine's echo to fade from: before the reverb and the output stage hear it, sample k < length
+    // of this engine's echo w becomes from + shares[k] x (w - from); the samples after stay its own.
+    struct EchoBlend
+    {
+        const float* const* from = nullptr;
+        const float* shares = nullptr;
+        int length = 0;
+    };
+
     // The buffer holds the dry input on entry and the output on return; the settings and taps are
     // the ones given last.
-    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept { process (buffer, nullptr); }
+    void process (juce::AudioBuffer<float>& buffer, const EchoBlend* blend) noexcept;
 
     // The same with the block's taps, or its settings and taps, given with it.
     void process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept
@@ -55,6 +71,10 @@ public:
         process (buffer, taps);
     }
 
+    // The echo of the last block, before the reverb: the taps and main read (or the grains, or the
+    // frozen loop) as the output stage mixed them.
+    const juce::AudioBuffer<float>& getEcho() const noexcept { return wetBuffer; }
+
     float getTapMeter (int index) const noexcept { return meters.getTapMeter (index); }
     float getWetMeter() const noexcept { return meters.getWetMeter(); }
 
@@ -63,12 +83,15 @@ public:
 
 private:
     void applySettings() noexcept;
+    void setReverbListeners (const EngineSettings& s) noexcept;
+    void blendEcho (const EchoBlend& blend, int numChannels) noexcept;
     float runLoop (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, float* duckGains) noexcept;
     template <int numChannels>
     float runLoopFor (const float* const* in, float* const* wet, int numSamples, float* duckGains) noexcept;
     int safeChunkLength() const noexcept;
     float runFrozen (int numChannels, int numSamples) noexcept;
     void runReverb (bool reverbOn, bool springMode) noexcept;
+    void runRoom (juce::AudioBuffer<float>& samples) noexcept;
     void runOutputStage (juce::AudioBuffer<float>& buffer, bool springMode, bool reverbOn,
                          const float* duckGains) noexcept;
     template <int fixedChannels>
@@ -88,6 +111,8 @@ private:
     WowFlutter wowFlutter;
     ReverseGrains reverseGrains;
     bool reverseOn = false;
+    // The reversed grains' share of the loop: 0 straight, 1 reversed, ramping over 0.02 s in between.
+    juce::SmoothedValue<float> reverseShare{ 0.0f };
     bool freezeOn = false;
     float duckAmount = 0.0f;
     Ducker ducker;
@@ -98,8 +123,16 @@ private:
 
     NormalReverb normalReverb;
     SpringReverb springReverb;
+    // A reverb engine never starts or stops hearing the echo at once: when it comes in (the section
+    // on, the engine chosen) its input ramps up over 0.02 s from its own state, and when it goes out it
+    // runs on, unheard, while its input ramps down, so that its lines hold no step when it comes back.
+    // (The springs do the same spring by spring.)
+    juce::SmoothedValue<float> roomInput{ 1.0f };
+    // Whether the switches have a last state to fade from: not until the first settings after prepare.
+    bool switchesKnown = false;
 
     juce::AudioBuffer<float> wetBuffer, reverbBuffer;
+    juce::AudioBuffer<float> unheardReverb; // what a reverb engine going out makes
 
     // The ducking gain of every sample of the block, when the per-sample loop worked it out.
     juce::AudioBuffer<float> duckGainBuffer;

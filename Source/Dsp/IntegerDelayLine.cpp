@@ -19,6 +19,14 @@ void IntegerDelayLine::reset() noexcept
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
+void IntegerDelayLine::copyStateFrom (const IntegerDelayLine& other) noexcept
+{
+    std::copy_n (other.buffer.begin(), std::min (buffer.size(), other.buffer.size()), buffer.begin());
+    ring.writePos = other.ring.writePos;
+    ring.readPos = other.ring.readPos;
+    ring.delayInt = other.ring.delayInt;
+}
+
 void IntegerDelayLine::setDelay (float delayInSamples) noexcept
 {
     const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());

@@ -49,6 +49,9 @@ public:
 
     void reset() noexcept;
 
+    // Takes over another line's samples, positions and delay (same maximum delay); allocates nothing.
+    void copyStateFrom (const IntegerDelayLine& other) noexcept;
+
     // Limits the delay to 0 .. the maximum and keeps its whole part.
     void setDelay (float delayInSamples) noexcept;
     int getDelayInSamples() const noexcept { return ring.delayInt; }

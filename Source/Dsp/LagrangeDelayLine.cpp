@@ -11,6 +11,15 @@ void LagrangeDelayLine::setMaximumDelayInSamples (int maximumDelayInSamples)
     reset();
 }
 
+void LagrangeDelayLine::copyStateFrom (const LagrangeDelayLine& other) noexcept
+{
+    std::copy_n (other.buffer.begin(), std::min (buffer.size(), other.buffer.size()), buffer.begin());
+    ring.writePos = other.ring.writePos;
+    ring.readPos = other.ring.readPos;
+    delay = other.delay;
+    current = other.current;
+}
+
 void LagrangeDelayLine::reset() noexcept
 {
     ring.writePos = 0;

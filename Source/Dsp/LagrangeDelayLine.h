@@ -166,6 +166,10 @@ public:
 
     void reset() noexcept;
 
+    // Takes over another line's samples, positions and delay, so that both go on alike. Both must have
+    // been given the same maximum delay; the copy allocates nothing, so it may run on the audio thread.
+    void copyStateFrom (const LagrangeDelayLine& other) noexcept;
+
     // Limits the delay to 0 .. the maximum and keeps it for reads that give no delay of their own.
     void setDelay (float delayInSamples) noexcept;
     float getDelay() const noexcept { return delay; }

@@ -29,6 +29,56 @@ void SpringReverb::prepare (double sampleRate)
             line.setMaximumDelayInSamples (tankMaximum);
     }
     springSampleRate = sampleRate;
+    for (auto& level : inputLevels)
+    {
+        const auto target = level.getTargetValue();
+        level.reset (sampleRate, 0.02);
+        level.setCurrentAndTargetValue (target);
+    }
+}
+
+void SpringReverb::setListeningChains (int count, bool atOnce) noexcept
+{
+    for (int i = 0; i < maxChains; ++i)
+    {
+        const auto target = i < count ? 1.0f : 0.0f;
+        if (atOnce)
+            inputLevels[(size_t)i].setCurrentAndTargetValue (target);
+        else
+            inputLevels[(size_t)i].setTargetValue (target);
+    }
+}
+
+bool SpringReverb::isFadingOut() const noexcept
+{
+    for (const auto& level : inputLevels)
+        if (level.isSmoothing() && level.getTargetValue() == 0.0f)
+            return true;
+    return false;
+}
+
+void SpringReverb::copyStateFrom (const SpringReverb& other) noexcept
+{
+    for (size_t i = 0; i < springChains.size(); ++i)
+    {
+        auto& chain = springChains[i];
+        const auto& from = other.springChains[i];
+        for (size_t stage = 0; stage < chain.allpasses.size(); ++stage)
+        {
+            for (size_t c = 0; c < chain.allpasses[stage].line.size(); ++c)
+                chain.allpasses[stage].line[c].copyStateFrom (from.allpasses[stage].line[c]);
+            chain.allpasses[stage].g = from.allpasses[stage].g;
+        }
+        for (size_t c = 0; c < chain.tank.size(); ++c)
+            chain.tank[c].copyStateFrom (from.tank[c]);
+        chain.allpassTimesMs = from.allpassTimesMs;
+        chain.tankTimeMs = from.tankTimeMs;
+        chain.scale = from.scale;
+    }
+    inputLevels = other.inputLevels;
+    springChainCount = other.springChainCount;
+    springTensionAmount = other.springTensionAmount;
+    springSampleRate = other.springSampleRate;
 }
 
 void SpringReverb::setSettings (int chainCount, float tension) noexcept
@@ -163,6 +213,17 @@ const bool useAvx = WideVectors::processorHasAvx();
 
 void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
+    for (int i = 0; i < maxChains; ++i)
+    {
+        const auto& level = inputLevels[(size_t)i];
+        const auto listensFully = !level.isSmoothing() && level.getTargetValue() == 1.0f;
+        if (level.isSmoothing() || (i < springChainCount && !listensFully))
+        {
+            processWithLevels (input, output);
+            return;
+        }
+    }
+
     const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     const auto numChains = springChainCount;
@@ -233,4 +294,90 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
         for (int i = 0; i < numLines; ++i)
             lineOf (i, c).setCursor (cursors[(size_t)i]);
     }
+}
+
+void SpringReverb::processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
+{
+    const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
+    const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
+    const auto numSummed = springChainCount;
+
+    // A spring beyond the summed ones runs only while its input ramps down.
+    auto numRunning = numSummed;
+    for (int i = numSummed; i < maxChains; ++i)
+        if (inputLevels[(size_t)i].isSmoothing())
+            numRunning = i + 1;
+    const auto numLines = numRunning * linesPerChain;
+
+    const auto lineOf = [this] (int i, int channel) -> IntegerDelayLine&
+    {
+        auto& chain = springChains[(size_t)(i / linesPerChain)];
+        const auto slot = (size_t)(i % linesPerChain);
+        return slot < chain.allpasses.size() ? chain.allpasses[slot].line[(size_t)channel]
+                                             : chain.tank[(size_t)channel];
+    };
+
+    std::array<ChainGains, maxChains> gains{};
+    for (int i = 0; i < numRunning; ++i)
+    {
+        const auto& stages = springChains[(size_t)i].allpasses;
+        gains[(size_t)i] = { stages[0].g, stages[1].g, stages[2].g };
+    }
+
+    auto levelsAtEnd = inputLevels;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::array<IntegerDelayLine::Cursor, maxChains * linesPerChain> cursors;
+        for (int i = 0; i < numLines; ++i)
+            cursors[(size_t)i] = lineOf (i, c).getCursor();
+
+        const auto* x = input.getReadPointer (c);
+        auto* out = output.getWritePointer (c);
+        const auto count = static_cast<float> (numSummed);
+        auto levels = inputLevels; // both channels ramp alike
+
+        for (int start = 0; start < numSamples;)
+        {
+            auto length = std::min (numSamples - start, maxRunLength);
+            for (int i = 0; i < numLines; ++i)
+                length = std::min (length, roomOnLine (cursors[(size_t)i]));
+
+            std::array<RunOnLine, maxChains * linesPerChain> lines;
+            for (int i = 0; i < numLines; ++i)
+                lines[(size_t)i] = runOnLine (cursors[(size_t)i], length);
+
+            // Each spring with its own input, in spring order, into the sum or (going out) nowhere.
+            float reversedSum[maxRunLength], unheard[maxRunLength];
+            std::fill (reversedSum, reversedSum + length, 0.0f);
+            std::fill (unheard, unheard + length, 0.0f);
+            for (int chain = 0; chain < numRunning; ++chain)
+            {
+                auto& level = levels[(size_t)chain];
+                float reversedInput[maxRunLength];
+                for (int i = 0; i < length; ++i)
+                    reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
+
+                auto* sum = chain < numSummed ? reversedSum : unheard;
+                const auto* chainLines = lines.data() + chain * linesPerChain;
+#if defined(KESTROVA_WIDE_VECTORS)
+                if (useAvx)
+                    springsRunAvx (chainLines, gains.data() + chain, 1, reversedInput, sum, length);
+                else
+#endif
+                    springsRun<4> (chainLines, gains.data() + chain, 1, reversedInput, sum, length);
+            }
+
+            for (int i = 0; i < length; ++i)
+                out[start + length - 1 - i] = reversedSum[i] / count;
+
+            for (int i = 0; i < numLines; ++i)
+                advance (cursors[(size_t)i], length);
+            start += length;
+        }
+
+        for (int i = 0; i < numLines; ++i)
+            lineOf (i, c).setCursor (cursors[(size_t)i]);
+        levelsAtEnd = levels;
+    }
+    inputLevels = levelsAtEnd;
 }

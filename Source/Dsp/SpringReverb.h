@@ -43,11 +43,31 @@ public:
 
     void setSettings (int chainCount, float tension) noexcept; // once per block
 
+    // How many springs hear the echo: those from here on stop hearing it, the others start, each over
+    // 0.02 s (its input ramps down or up), so that no spring's lines take a step when it comes in or
+    // goes out; the first call after prepare sets them at once. A spring going out still runs until its
+    // input is silent, but only the first springChainCount are ever summed.
+    void setListeningChains (int count, bool atOnce) noexcept;
+    // Some spring's input is still ramping down: it must run although nothing of it is heard.
+    bool isFadingOut() const noexcept;
+
+    // Takes over another tank's state (prepared for the same rate); allocates nothing.
+    void copyStateFrom (const SpringReverb& other) noexcept;
+
     // Writes the spring reverb of the first min (channels, 2) channels of the input into the output,
     // which must not be the same buffer.
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
 
+private:
+    // Some spring's input ramps: each spring runs on its own, with its own input.
+    void processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
+
+public:
     std::array<SpringChain, maxChains> springChains;
+    // Each spring's input gain, 0 .. 1; every spring listens until told otherwise.
+    std::array<juce::SmoothedValue<float>, maxChains> inputLevels{
+        { juce::SmoothedValue<float> (1.0f), juce::SmoothedValue<float> (1.0f), juce::SmoothedValue<float> (1.0f) }
+    };
     int springChainCount = 2;
     float springTensionAmount = 0.5f;
     double springSampleRate = 44100.0;

@@ -50,6 +50,18 @@ void KestrovaAudioProcessor::releaseResources() {}
 
 void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    runBlock (buffer, false);
+}
+
+void KestrovaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Once the fade into the dry input is over the block passes untouched, as it always did.
+    if (!engine.isRestingBypassed())
+        runBlock (buffer, true);
+}
+
+void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
 
     updateHostBpm();
@@ -68,7 +80,7 @@ void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // Likewise the taps: read only when the editor, a preset or a restored state wrote one.
     if (taps.loadIfChanged (tapSettings, tapWritesSeen))
         engine.setTaps (tapSettings);
-    engine.process (buffer);
+    engine.process (buffer, bypassed);
 
     for (int i = 0; i < numTaps; ++i)
         meters.tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);

@@ -9,7 +9,7 @@
 #include "Core/ParameterReader.h"
 #include "Core/PublishedMeters.h"
 #include "Core/TapSet.h"
-#include "Dsp/EchoEngine.h"
+#include "Dsp/CrossfadingEngine.h"
 #include "Editor/EditorContext.h"
 #include "Presets/HostPrograms.h"
 
@@ -32,6 +32,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: the processed sound fades into the dry input and back (see CrossfadingEngine).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -73,6 +76,7 @@ public:
 
 private:
     void updateHostBpm() noexcept;
+    void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
 
     // The members in the order they are built, and so destroyed in reverse: each is built after,
     // and destroyed before, everything it holds a reference to.
@@ -103,7 +107,7 @@ private:
     TapSettingsSet tapSettings{};
     std::uint32_t tapWritesSeen = 0;
     ParameterReader parameterReader{ parameters };
-    EchoEngine engine;
+    CrossfadingEngine engine;
 
     // Last, so that their timers stop before anything they use goes away.
     ParameterAnnouncer parameterAnnouncer{ *this };

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Dsp/EchoEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// The echo engine as it is played: a switch that changes the signal path, and the host's bypass,
+// crossfade instead of switching from one sample to the next.
+//
+// Path switches. The path is what the reverb section and the character section route: the reverb in
+// or out, its engine (room or spring), the number of springs the spring engine sums, freeze, reverse,
+// and the ducking the character section gates (see pathOf). The live engine always runs with the
+// settings exactly as given, so its output is what a plain engine's would be. When the given settings
+// change the path, the live engine's whole state just before that block is copied into a fading
+// engine, which goes on with the old path while taking every other setting as given (both hear the
+// same input); the live engine takes the new path. With N = floor (0.02 x fs) and j = 1 .. N the
+// j-th sample from the block of the change, every output channel is
+//
+//     out = P + a_j x (L - P),   a_j = j / N (the framework's linear smoother from 0 to 1)
+//
+// where L is the live engine's sample and P the fading engine's; the sample with a_j = 1 and every one
+// after it is L itself, and the fading engine stops. A second path change during a fade turns back
+// from where the fade is: the live state is copied into a second fading engine and, with h the weight
+// a had reached, P = F1 + h x (F2 - F1) (F1 the first fading engine, F2 the second) while a starts
+// again from 0. A third change before that fade ends waits until it does (the live engine takes every
+// other setting at once), so no path is ever cut off.
+//
+// Bypass. With b the processed share (the same smoother over 0.02 s, towards 0 while bypassed and 1
+// otherwise) and x the dry input, out = x + b x (E - x), E being the output above. A block with b
+// resting at 1 is E untouched; a bypassed block with b resting at 0 is the input untouched, and no
+// engine runs (as a bypassed plug-in does), any fade being dropped.
+//
+// Outside fades every sample is the live engine's, bit for bit.
+class CrossfadingEngine
+{
+public:
+    static constexpr double fadeSeconds = 0.02;
+    static constexpr int maxFadingEngines = 2;
+
+    // Prepares the live engine and the fading ones (each holds delay lines of its own); not for the
+    // audio thread.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    bool isPrepared() const noexcept { return live.isPrepared(); }
+
+    // Taken in at the start of the next block that runs the engine, as with the plain engine.
+    void setSettings (const EngineSettings& newSettings) noexcept;
+    void setTaps (const TapSettingsSet& newTaps) noexcept;
+
+    // The buffer holds the dry input on entry and the output on return. `bypassed` is the host's
+    // bypass of this block.
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed = false) noexcept;
+
+    // Bypassed with the fade into the dry input over: a bypassed block would pass untouched.
+    bool isRestingBypassed() const noexcept
+    {
+        return processedShare.getTargetValue() == 0.0f && !processedShare.isSmoothing();
+    }
+
+    // A path fade or a bypass fade is under way.
+    bool isFading() const noexcept { return numFading > 0 || processedShare.isSmoothing(); }
+
+    float getTapMeter (int index) const noexcept { return live.getTapMeter (index); }
+    float getWetMeter() const noexcept { return live.getWetMeter(); }
+
+    // What a switch routes. Two settings with the same path sound alike but for continuous values.
+    struct SignalPath
+    {
+        bool reverb = false, spring = false;
+        int springs = 0;
+        bool freeze = false, ducking = false;
+
+        bool operator== (const SignalPath& other) const noexcept;
+        bool operator!= (const SignalPath& other) const noexcept { return !(*this == other); }
+    };
+    static SignalPath pathOf (const EngineSettings& settings) noexcept;
+
+private:
+    // The given settings with the switches that make up the path taken from another set.
+    static EngineSettings withPathOf (EngineSettings settings, const EngineSettings& pathSource) noexcept;
+
+    void takeTaps() noexcept;
+    void takeSettings() noexcept;
+    void startFade() noexcept;
+    using EchoBlend = EchoEngine::EchoBlend;
+    int takeLiveShares (int numSamples) noexcept;
+    EchoBlend fadingEchoFor (int length) const noexcept;
+    void blendFadingEngines (juce::AudioBuffer<float>& buffer, int fadeLength) noexcept;
+    void blendTowardsDry (juce::AudioBuffer<float>& buffer) noexcept;
+
+    struct FadingEngine
+    {
+        EchoEngine engine;
+        EngineSettings settings; // the given settings on the old path
+        juce::AudioBuffer<float> buffer;
+    };
+
+    EchoEngine live;
+    std::array<FadingEngine, maxFadingEngines> fading;
+    int numFading = 0;
+    float heldWeight = 0.0f; // h: the second fading engine's share against the first
+
+    juce::SmoothedValue<float> liveShare{ 1.0f };      // a
+    juce::SmoothedValue<float> processedShare{ 1.0f }; // b
+
+    EngineSettings givenSettings, liveSettings;
+    bool settingsPending = false;
+    bool othersTakenWhileWaiting = false; // a waiting path change's other settings went to the engines
+    TapSettingsSet givenTaps{};
+    bool tapsPending = false;
+
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> heldShares; // h at each sample of the block
+    juce::AudioBuffer<float> liveShares; // a at each sample of the block
+};
