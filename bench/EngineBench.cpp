@@ -2,6 +2,7 @@
 // cooks them, beside the cost of the framework primitives it cannot avoid (the Lagrange delay-line reads and writes,
 // the algorithmic reverb, the spring tank's plain delay lines). Prints figures; judges nothing.
 #include "Core/TapSet.h"
+#include "Dsp/CrossfadingEngine.h"
 #include "Dsp/EchoEngine.h"
 #include "Dsp/SettingsCooking.h"
 
@@ -271,6 +272,69 @@ void primitiveSpringLines (benchmark::State& state)
     setFrameCounters (state, 512, sampleRate);
 }
 
+// What a flipped switch costs the blocks it touches, in the engine the plug-in runs: the block of the
+// change (the engine's state copied, two engines run), the others of the 20 ms crossfade (two engines
+// run), and a steady block, each timed on its own (64 frames at 48 kHz). The switch flips once per
+// iteration, back and forth; every figure is the mean over the iterations, and the slowest block seen
+// is printed too.
+void crossfade (benchmark::State& state, Config config, bool flipReverbMode)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 64;
+    const auto blocksPerFade = (int)(CrossfadingEngine::fadeSeconds * sampleRate) / blockSize + 1;
+    const auto setup = configure (config);
+    CrossfadingEngine echo;
+    echo.prepare ({ sampleRate, (juce::uint32)blockSize, 2 });
+    const auto source = noise (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    auto settings = setup.settings;
+    echo.setSettings (settings);
+    echo.setTaps (setup.taps);
+    for (int i = 0; i < (int)(2.0 * sampleRate) / blockSize; ++i)
+    {
+        buffer.makeCopyOf (source, true);
+        echo.process (buffer);
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto timeBlock = [&]
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = Clock::now();
+        echo.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+    };
+
+    double changeSum = 0.0, fadingSum = 0.0, steadySum = 0.0, worst = 0.0;
+    long fadingBlocks = 0;
+    for (auto _ : state)
+    {
+        if (flipReverbMode)
+            settings.springMode = !settings.springMode;
+        else
+            settings.reverbOn = !settings.reverbOn;
+        echo.setSettings (settings);
+        const auto change = timeBlock();
+        changeSum += change;
+        worst = std::max (worst, change);
+        for (int i = 1; i < blocksPerFade; ++i, ++fadingBlocks)
+        {
+            const auto t = timeBlock();
+            fadingSum += t;
+            worst = std::max (worst, t);
+        }
+        steadySum += timeBlock();
+    }
+    const auto n = (double)state.iterations();
+    state.counters["change_block_us"] = changeSum / n;
+    state.counters["fading_block_us"] = fadingBlocks > 0 ? fadingSum / (double)fadingBlocks : 0.0;
+    state.counters["steady_block_us"] = steadySum / n;
+    state.counters["worst_block_us"] = worst;
+}
+
 // Collects ns per frame of every benchmark to print the engine against its primitives at the end.
 // With repetitions the fastest one counts: on a shared machine the slower ones measure the neighbours.
 class CollectingReporter : public benchmark::ConsoleReporter
@@ -323,6 +387,10 @@ int main (int argc, char** argv)
     registerEngine ("engine/c_everything/48k/32", Config::everything, 48000.0, 32);
     registerEngine ("engine/c_everything/48k/4096", Config::everything, 48000.0, 4096);
     registerEngine ("engine/c_everything/96k/512", Config::everything, 96000.0, 512);
+    benchmark::RegisterBenchmark ("crossfade/b_defaults_reverb_on_off/48k/64", crossfade, Config::defaults, false)
+        ->Iterations (400);
+    benchmark::RegisterBenchmark ("crossfade/c_everything_reverb_mode/48k/64", crossfade, Config::everything, true)
+        ->Iterations (400);
     for (const auto& [name, config] : { std::pair{ "engine_fixed_cost/a_core", Config::core },
                                         std::pair{ "engine_fixed_cost/b_defaults", Config::defaults },
                                         std::pair{ "engine_fixed_cost/c_everything", Config::everything } })

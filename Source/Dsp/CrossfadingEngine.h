@@ -8,32 +8,38 @@
 #include <array>
 
 // The echo engine as it is played: a switch that changes the signal path, and the host's bypass,
-// crossfade instead of switching from one sample to the next.
+// crossfade instead of switching from one sample to the next. (Reverse, and a reverb engine or spring
+// coming in or going out, also ramp inside the engine itself: see EchoEngine.)
 //
 // Path switches. The path is what the reverb section and the character section route: the reverb in
-// or out, its engine (room or spring), the number of springs the spring engine sums, freeze, reverse,
-// and the ducking the character section gates (see pathOf). The live engine always runs with the
-// settings exactly as given, so its output is what a plain engine's would be. When the given settings
-// change the path, the live engine's whole state just before that block is copied into a fading
-// engine, which goes on with the old path while taking every other setting as given (both hear the
-// same input); the live engine takes the new path. With N = floor (0.02 x fs) and j = 1 .. N the
-// j-th sample from the block of the change, every output channel is
+// or out, its engine (room or spring), the number of springs the spring engine sums, freeze, and the
+// ducking the character section gates (see pathOf). The live engine always runs with the settings
+// exactly as given. When the given settings change the path, the live engine's whole state just
+// before that block is copied into a fading engine, which goes on with the old path while taking every
+// other setting as given (both hear the same input); the live engine takes the new path. With
+// N = floor (0.02 x fs), t_j = j / N the framework's linear smoother from 0 to 1 at the j-th sample
+// from the block of the change (j = 1 .. N) and a_j = 3 t_j^2 - 2 t_j^3 (FadeCurve.h), two things are
+// blended at every such sample and channel:
 //
-//     out = P + a_j x (L - P),   a_j = j / N (the framework's linear smoother from 0 to 1)
+//     the echo the live engine's reverb and output stage hear:  e = Pe + a_j x (Le - Pe)
+//     the output:                                               out = P + a_j x (L - P)
 //
-// where L is the live engine's sample and P the fading engine's; the sample with a_j = 1 and every one
-// after it is L itself, and the fading engine stops. A second path change during a fade turns back
-// from where the fade is: the live state is copied into a second fading engine and, with h the weight
-// a had reached, P = F1 + h x (F2 - F1) (F1 the first fading engine, F2 the second) while a starts
-// again from 0. A third change before that fade ends waits until it does (the live engine takes every
-// other setting at once), so no path is ever cut off.
+// where Le is the live engine's own echo (its taps and main read, its grains, or its frozen loop) and
+// L its output made from e; Pe and P are the fading engine's echo and output. The sample with t_j = 1
+// and every one after it are the live engine's own, and the fading engine stops. A second path change
+// during a fade turns back from where the fade is: the live state is copied into a second fading
+// engine F2, which goes on hearing the echo e1 + h x (e2 - e1) (e1 the first fading engine F1's, e2
+// its own, h the weight a had reached), P = F1 + h x (F2 - F1) and Pe is F2's blended echo, while t
+// starts again from 0. A third change before that fade ends waits until it does (the live engine
+// takes every other setting at once), so that no path is ever cut off.
 //
-// Bypass. With b the processed share (the same smoother over 0.02 s, towards 0 while bypassed and 1
-// otherwise) and x the dry input, out = x + b x (E - x), E being the output above. A block with b
-// resting at 1 is E untouched; a bypassed block with b resting at 0 is the input untouched, and no
-// engine runs (as a bypassed plug-in does), any fade being dropped.
+// Bypass. With b = 3 t^2 - 2 t^3 of the processed share t (the same smoother over 0.02 s, towards 0
+// while bypassed and 1 otherwise) and x the dry input, out = x + b x (E - x), E being the output
+// above. A block with t resting at 1 is E untouched; a bypassed block with t resting at 0 is the input
+// untouched, and no engine runs (as a bypassed plug-in does), any fade being dropped.
 //
-// Outside fades every sample is the live engine's, bit for bit.
+// Outside fades every sample is the live engine's, bit for bit, so a fade leaves nothing behind but
+// what the echo and the reverb heard during it.
 class CrossfadingEngine
 {
 public:

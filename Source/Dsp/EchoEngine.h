@@ -111,7 +111,11 @@ private:
     WowFlutter wowFlutter;
     ReverseGrains reverseGrains;
     bool reverseOn = false;
-    // The reversed grains' share of the loop: 0 straight, 1 reversed, ramping over 0.02 s in between.
+    // The reversed grains' share of the loop: 0 straight, 1 reversed. While it ramps (over 0.02 s, the
+    // weight r = 3t^2 - 2t^3 of the linear smoother's t), the grains take in the toned sample z as
+    // always and give g; the loop goes on with z + r x (g - z) and the echo is s + r x (g - s), s being
+    // the straight echo (main read plus taps). Steady at 0 or 1, the loop is exactly the straight or the
+    // reversed one.
     juce::SmoothedValue<float> reverseShare{ 0.0f };
     bool freezeOn = false;
     float duckAmount = 0.0f;

@@ -183,6 +183,44 @@ TEST (RealTime, ProcessBlockNeverAllocates)
     EXPECT_EQ (allocations.load(), 0);
 }
 
+TEST (RealTime, SwitchesFlippedEveryFewBlocksNeverAllocate)
+{
+    // Every switch that crossfades, and the host's bypass, flipped while fades are under way: copies of
+    // the engine, fades that turn back and changes that wait for a fade must all reuse their memory.
+    KestrovaAudioProcessor p;
+    switchEverythingOn (p);
+    p.prepareToPlay (96000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const char* switches[] = { ParamIDs::reverbOn, ParamIDs::reverbMode, ParamIDs::freeze, ParamIDs::reverseEnabled,
+                               ParamIDs::characterOn };
+
+    counting = true;
+    for (int block = 0; block < 3000; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 256; ++k)
+                buffer.setSample (c, k, random.nextFloat() - 0.5f);
+
+        if (block % 3 == 0)
+            set (p, switches[random.nextInt (5)], random.nextBool() ? 1.0f : 0.0f);
+        if (block % 7 == 0)
+            set (p, ParamIDs::springCount, (float)random.nextInt (3));
+
+        const auto length = block % 11 == 0 ? 0 : (block % 5 == 0 ? 100 : 256);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, length);
+        if (block / 40 % 2 == 1)
+            p.processBlockBypassed (view, midi);
+        else
+            p.processBlock (view, midi);
+    }
+    counting = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+}
+
 TEST (RealTime, ProgramChosenOnTheAudioThreadNeverAllocates)
 {
     // Some hosts change the program from their audio thread: the choice is only noted there.
