@@ -96,14 +96,7 @@ void CrossfadingEngine::takeSettings() noexcept
         // Every engine is in use: the new path waits for the fade to end, the rest is taken now.
         if (!othersTakenWhileWaiting)
         {
-            liveSettings = withPathOf (givenSettings, liveSettings);
-            live.setSettings (liveSettings);
-            for (int i = 0; i < numFading; ++i)
-            {
-                auto& f = fading[(size_t)i];
-                f.settings = withPathOf (givenSettings, f.settings);
-                f.engine.setSettings (f.settings);
-            }
+            giveEngines (withPathOf (givenSettings, liveSettings));
             othersTakenWhileWaiting = true;
         }
         return;
@@ -111,8 +104,14 @@ void CrossfadingEngine::takeSettings() noexcept
 
     if (pathChanges)
         startFade();
+    giveEngines (givenSettings);
+    settingsPending = false;
+}
 
-    liveSettings = givenSettings;
+// The live engine takes the settings; every fading engine takes them on its own path.
+void CrossfadingEngine::giveEngines (const EngineSettings& forLive) noexcept
+{
+    liveSettings = forLive;
     live.setSettings (liveSettings);
     for (int i = 0; i < numFading; ++i)
     {
@@ -120,7 +119,6 @@ void CrossfadingEngine::takeSettings() noexcept
         f.settings = withPathOf (givenSettings, f.settings);
         f.engine.setSettings (f.settings);
     }
-    settingsPending = false;
 }
 
 void CrossfadingEngine::startFade() noexcept

@@ -89,6 +89,7 @@ private:
 
     void takeTaps() noexcept;
     void takeSettings() noexcept;
+    void giveEngines (const EngineSettings& forLive) noexcept;
     void startFade() noexcept;
     using EchoBlend = EchoEngine::EchoBlend;
     int takeLiveShares (int numSamples) noexcept;

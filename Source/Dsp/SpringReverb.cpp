@@ -209,7 +209,70 @@ __attribute__ ((target ("avx"))) void springsRunAvx (const RunOnLine* lines, con
 
 const bool useAvx = WideVectors::processorHasAvx();
 #endif
+
+std::array<ChainGains, SpringReverb::maxChains> gainsOf (const std::array<SpringChain, SpringReverb::maxChains>& chains,
+                                                         int numChains) noexcept
+{
+    std::array<ChainGains, SpringReverb::maxChains> gains{};
+    for (int i = 0; i < numChains; ++i)
+    {
+        const auto& stages = chains[(size_t)i].allpasses;
+        gains[(size_t)i] = { stages[0].g, stages[1].g, stages[2].g };
+    }
+    return gains;
+}
+
+// One channel's block on its first numLines lines, in runs in which every line reads and writes
+// consecutive positions and no read depends on a write of the run: body (lines, start, length) for
+// each run. The lines' positions go back to them at the end.
+template <typename LineOf, typename Body>
+void forEachRun (LineOf&& lineOf, int channel, int numLines, int numSamples, Body&& body) noexcept
+{
+    std::array<IntegerDelayLine::Cursor, SpringReverb::maxChains * linesPerChain> cursors;
+    for (int i = 0; i < numLines; ++i)
+        cursors[(size_t)i] = lineOf (i, channel).getCursor();
+
+    for (int start = 0; start < numSamples;)
+    {
+        auto length = std::min (numSamples - start, maxRunLength);
+        for (int i = 0; i < numLines; ++i)
+            length = std::min (length, roomOnLine (cursors[(size_t)i]));
+
+        std::array<RunOnLine, SpringReverb::maxChains * linesPerChain> lines;
+        for (int i = 0; i < numLines; ++i)
+            lines[(size_t)i] = runOnLine (cursors[(size_t)i], length);
+
+        body (lines.data(), start, length);
+
+        for (int i = 0; i < numLines; ++i)
+            advance (cursors[(size_t)i], length);
+        start += length;
+    }
+
+    for (int i = 0; i < numLines; ++i)
+        lineOf (i, channel).setCursor (cursors[(size_t)i]);
+}
+
+// The springs' run in the widest form the processor has.
+void runSprings (const RunOnLine* lines, const ChainGains* gains, int numChains, const float* input, float* sum,
+                 int length) noexcept
+{
+#if defined(KESTROVA_WIDE_VECTORS)
+    if (useAvx)
+        springsRunAvx (lines, gains, numChains, input, sum, length);
+    else
+#endif
+        springsRun<4> (lines, gains, numChains, input, sum, length);
+}
 } // namespace
+
+// Line i of a channel: spring i / linesPerChain's allpass stages, then its tank.
+IntegerDelayLine& SpringReverb::lineOf (int line, int channel) noexcept
+{
+    auto& chain = springChains[(size_t)(line / linesPerChain)];
+    const auto slot = (size_t)(line % linesPerChain);
+    return slot < chain.allpasses.size() ? chain.allpasses[slot].line[(size_t)channel] : chain.tank[(size_t)channel];
+}
 
 void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
@@ -227,72 +290,30 @@ void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBu
     const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     const auto numChains = springChainCount;
-    const auto numLines = numChains * linesPerChain;
+    const auto gains = gainsOf (springChains, numChains);
+    const auto lineOfThis = [this] (int line, int channel) -> IntegerDelayLine& { return lineOf (line, channel); };
 
-    // Line i of a channel: spring i / linesPerChain's allpass stages, then its tank.
-    const auto lineOf = [this] (int i, int channel) -> IntegerDelayLine&
-    {
-        auto& chain = springChains[(size_t)(i / linesPerChain)];
-        const auto slot = (size_t)(i % linesPerChain);
-        return slot < chain.allpasses.size() ? chain.allpasses[slot].line[(size_t)channel]
-                                             : chain.tank[(size_t)channel];
-    };
-
-    std::array<ChainGains, maxChains> gains{};
-    for (int i = 0; i < numChains; ++i)
-    {
-        const auto& stages = springChains[(size_t)i].allpasses;
-        gains[(size_t)i] = { stages[0].g, stages[1].g, stages[2].g };
-    }
-
-    // Each channel has lines of its own, so one channel runs through the block before the next. The
-    // samples go in runs in which every line of every spring reads and writes consecutive positions
-    // and no read depends on a write of the run; a run takes all springs at once, so that the work
-    // of setting one up is shared.
+    // Each channel has lines of its own, so one channel runs through the block before the next; a run
+    // takes all springs at once, so that the work of setting one up is shared.
     for (int c = 0; c < numChannels; ++c)
     {
-        std::array<IntegerDelayLine::Cursor, maxChains * linesPerChain> cursors;
-        for (int i = 0; i < numLines; ++i)
-            cursors[(size_t)i] = lineOf (i, c).getCursor();
-
         const auto* x = input.getReadPointer (c);
         auto* out = output.getWritePointer (c);
         const auto count = static_cast<float> (numChains);
 
-        for (int start = 0; start < numSamples;)
-        {
-            auto length = std::min (numSamples - start, maxRunLength);
-            for (int i = 0; i < numLines; ++i)
-                length = std::min (length, roomOnLine (cursors[(size_t)i]));
-
-            std::array<RunOnLine, maxChains * linesPerChain> lines;
-            for (int i = 0; i < numLines; ++i)
-                lines[(size_t)i] = runOnLine (cursors[(size_t)i], length);
-
-            float reversedInput[maxRunLength], reversedSum[maxRunLength];
-            for (int i = 0; i < length; ++i)
-            {
-                reversedInput[i] = x[start + length - 1 - i];
-                reversedSum[i] = 0.0f;
-            }
-
-#if defined(KESTROVA_WIDE_VECTORS)
-            if (useAvx)
-                springsRunAvx (lines.data(), gains.data(), numChains, reversedInput, reversedSum, length);
-            else
-#endif
-                springsRun<4> (lines.data(), gains.data(), numChains, reversedInput, reversedSum, length);
-
-            for (int i = 0; i < length; ++i)
-                out[start + length - 1 - i] = reversedSum[i] / count;
-
-            for (int i = 0; i < numLines; ++i)
-                advance (cursors[(size_t)i], length);
-            start += length;
-        }
-
-        for (int i = 0; i < numLines; ++i)
-            lineOf (i, c).setCursor (cursors[(size_t)i]);
+        forEachRun (lineOfThis, c, numChains * linesPerChain, numSamples,
+                    [&] (const RunOnLine* lines, int start, int length)
+                    {
+                        float reversedInput[maxRunLength], reversedSum[maxRunLength];
+                        for (int i = 0; i < length; ++i)
+                        {
+                            reversedInput[i] = x[start + length - 1 - i];
+                            reversedSum[i] = 0.0f;
+                        }
+                        runSprings (lines, gains.data(), numChains, reversedInput, reversedSum, length);
+                        for (int i = 0; i < length; ++i)
+                            out[start + length - 1 - i] = reversedSum[i] / count;
+                    });
     }
 }
 
@@ -307,76 +328,37 @@ void SpringReverb::processWithLevels (const juce::AudioBuffer<float>& input, juc
     for (int i = numSummed; i < maxChains; ++i)
         if (inputLevels[(size_t)i].isSmoothing())
             numRunning = i + 1;
-    const auto numLines = numRunning * linesPerChain;
-
-    const auto lineOf = [this] (int i, int channel) -> IntegerDelayLine&
-    {
-        auto& chain = springChains[(size_t)(i / linesPerChain)];
-        const auto slot = (size_t)(i % linesPerChain);
-        return slot < chain.allpasses.size() ? chain.allpasses[slot].line[(size_t)channel]
-                                             : chain.tank[(size_t)channel];
-    };
-
-    std::array<ChainGains, maxChains> gains{};
-    for (int i = 0; i < numRunning; ++i)
-    {
-        const auto& stages = springChains[(size_t)i].allpasses;
-        gains[(size_t)i] = { stages[0].g, stages[1].g, stages[2].g };
-    }
+    const auto gains = gainsOf (springChains, numRunning);
+    const auto lineOfThis = [this] (int line, int channel) -> IntegerDelayLine& { return lineOf (line, channel); };
 
     auto levelsAtEnd = inputLevels;
     for (int c = 0; c < numChannels; ++c)
     {
-        std::array<IntegerDelayLine::Cursor, maxChains * linesPerChain> cursors;
-        for (int i = 0; i < numLines; ++i)
-            cursors[(size_t)i] = lineOf (i, c).getCursor();
-
         const auto* x = input.getReadPointer (c);
         auto* out = output.getWritePointer (c);
         const auto count = static_cast<float> (numSummed);
         auto levels = inputLevels; // both channels ramp alike
 
-        for (int start = 0; start < numSamples;)
-        {
-            auto length = std::min (numSamples - start, maxRunLength);
-            for (int i = 0; i < numLines; ++i)
-                length = std::min (length, roomOnLine (cursors[(size_t)i]));
-
-            std::array<RunOnLine, maxChains * linesPerChain> lines;
-            for (int i = 0; i < numLines; ++i)
-                lines[(size_t)i] = runOnLine (cursors[(size_t)i], length);
-
-            // Each spring with its own input, in spring order, into the sum or (going out) nowhere.
-            float reversedSum[maxRunLength], unheard[maxRunLength];
-            std::fill (reversedSum, reversedSum + length, 0.0f);
-            std::fill (unheard, unheard + length, 0.0f);
-            for (int chain = 0; chain < numRunning; ++chain)
-            {
-                auto& level = levels[(size_t)chain];
-                float reversedInput[maxRunLength];
-                for (int i = 0; i < length; ++i)
-                    reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
-
-                auto* sum = chain < numSummed ? reversedSum : unheard;
-                const auto* chainLines = lines.data() + chain * linesPerChain;
-#if defined(KESTROVA_WIDE_VECTORS)
-                if (useAvx)
-                    springsRunAvx (chainLines, gains.data() + chain, 1, reversedInput, sum, length);
-                else
-#endif
-                    springsRun<4> (chainLines, gains.data() + chain, 1, reversedInput, sum, length);
-            }
-
-            for (int i = 0; i < length; ++i)
-                out[start + length - 1 - i] = reversedSum[i] / count;
-
-            for (int i = 0; i < numLines; ++i)
-                advance (cursors[(size_t)i], length);
-            start += length;
-        }
-
-        for (int i = 0; i < numLines; ++i)
-            lineOf (i, c).setCursor (cursors[(size_t)i]);
+        forEachRun (lineOfThis, c, numRunning * linesPerChain, numSamples,
+                    [&] (const RunOnLine* lines, int start, int length)
+                    {
+                        // Each spring with its own input, in spring order, into the sum or (going out)
+                        // nowhere.
+                        float reversedSum[maxRunLength], unheard[maxRunLength];
+                        std::fill (reversedSum, reversedSum + length, 0.0f);
+                        std::fill (unheard, unheard + length, 0.0f);
+                        for (int chain = 0; chain < numRunning; ++chain)
+                        {
+                            auto& level = levels[(size_t)chain];
+                            float reversedInput[maxRunLength];
+                            for (int i = 0; i < length; ++i)
+                                reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
+                            runSprings (lines + chain * linesPerChain, gains.data() + chain, 1, reversedInput,
+                                        chain < numSummed ? reversedSum : unheard, length);
+                        }
+                        for (int i = 0; i < length; ++i)
+                            out[start + length - 1 - i] = reversedSum[i] / count;
+                    });
         levelsAtEnd = levels;
     }
     inputLevels = levelsAtEnd;

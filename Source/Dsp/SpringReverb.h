@@ -59,6 +59,7 @@ public:
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
 
 private:
+    IntegerDelayLine& lineOf (int line, int channel) noexcept;
     // Some spring's input ramps: each spring runs on its own, with its own input.
     void processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
 

@@ -118,6 +118,13 @@ void set (KestrovaAudioProcessor& p, const char* id, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int k = 0; k < buffer.getNumSamples(); ++k)
+            buffer.setSample (c, k, random.nextFloat() - 0.5f);
+}
+
 void switchEverythingOn (KestrovaAudioProcessor& p)
 {
     set (p, ParamIDs::characterOn, 1.0f);
@@ -160,9 +167,7 @@ TEST (RealTime, ProcessBlockNeverAllocates)
     counting = true;
     for (int block = 0; block < 4000; ++block)
     {
-        for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < 512; ++k)
-                buffer.setSample (c, k, random.nextFloat() - 0.5f);
+        fillWithNoise (buffer, random);
 
         // Automation as the host would apply it between blocks: times, modes, engines and taps move.
         set (p, ParamIDs::delayTimeMode, (float)(block / 500 % 3));
@@ -200,9 +205,7 @@ TEST (RealTime, SwitchesFlippedEveryFewBlocksNeverAllocate)
     counting = true;
     for (int block = 0; block < 3000; ++block)
     {
-        for (int c = 0; c < 2; ++c)
-            for (int k = 0; k < 256; ++k)
-                buffer.setSample (c, k, random.nextFloat() - 0.5f);
+        fillWithNoise (buffer, random);
 
         if (block % 3 == 0)
             set (p, switches[random.nextInt (5)], random.nextBool() ? 1.0f : 0.0f);
@@ -265,9 +268,7 @@ TEST (RealTime, UndoRedoAndSlotSwitchesOnTheMessageThreadAddNothingToTheAudioThr
             counting = true;
             while (!stop.load() || blocks.load() < 500)
             {
-                for (int c = 0; c < 2; ++c)
-                    for (int k = 0; k < 512; ++k)
-                        buffer.setSample (c, k, random.nextFloat() - 0.5f);
+                fillWithNoise (buffer, random);
                 p.processBlock (buffer, midi);
                 ++blocks;
             }
