@@ -1,5 +1,6 @@
 // A long run with every setting thrown around block by block, at every common sample rate, with
 // blocks of any length and the engine prepared again and again.
+#include "Dsp/CrossfadingEngine.h"
 #include "Dsp/EngineRig.h"
 #include "Dsp/LoopLimiter.h"
 #include "Dsp/SettingsCooking.h"
@@ -130,4 +131,46 @@ TEST (Robustness, RandomAutomationBlockSizesAndRatesStayFiniteAndUnderTheCeiling
     RecordProperty ("loudestOutput", std::to_string (loudestOutput));
     EXPECT_LT (loudestOutput, 1000.0f) << "bounded (the output gain, taps and reverb may lift the loop's level)";
     EXPECT_EQ (secondsRun, 180.0);
+}
+
+TEST (Robustness, SwitchesAndBypassFlippedAtRandomDuringFadesStayFinite)
+{
+    // The engine the plug-in runs, with every setting and the bypass thrown around while fades are
+    // under way: fades turning back, waiting for one another, cut short by a new rate or a bypass.
+    const double rates[] = { 22050.0, 44100.0, 96000.0, 192000.0 };
+    juce::Random r (77);
+    CrossfadingEngine engine;
+    juce::AudioBuffer<float> buffer (2, 4096);
+
+    for (int segment = 0; segment < 8; ++segment)
+    {
+        const auto rate = rates[r.nextInt (4)];
+        const auto channels = 1 + r.nextInt (2);
+        SCOPED_TRACE (testing::Message() << "segment " << segment << " at " << rate << " Hz, " << channels << " ch");
+        engine.prepare ({ rate, (juce::uint32) (1 + r.nextInt (4096)), (juce::uint32)channels });
+
+        auto bypassed = false;
+        for (int done = 0; done < (int)(4.0 * rate);)
+        {
+            const auto length = r.nextInt (4) == 0 ? r.nextInt (4097) : r.nextInt (200);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, 0, length);
+            fillInput (block, r);
+            if (r.nextInt (50) == 0)
+                bypassed = !bypassed;
+            if (r.nextInt (3) == 0)
+                engine.setSettings (cookSettings (randomParameters (r), 120.0));
+            if (r.nextInt (10) == 0)
+                engine.setTaps (randomTaps (r));
+            engine.process (block, bypassed);
+
+            // A block that passes untouched while bypassed passes whatever it was given.
+            if (!engine.isRestingBypassed())
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int k = 0; k < length; ++k)
+                        ASSERT_TRUE (std::isfinite (block.getSample (c, k))) << "block at " << done << ", sample " << k;
+            }
+            done += length;
+        }
+    }
 }
