@@ -30,6 +30,7 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    void processorLayoutsChanged() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
@@ -53,6 +54,11 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // The side chain "Key", the second input bus: off unless the host turns it on, mono or stereo.
+    static constexpr int keyBusIndex = 1;
+    // Whether the host feeds the key (its bus is on). Any thread.
+    bool isKeyFed() const noexcept;
+
     // The tap set, read and written by tap value ID ("tap3TimeMs", ...); see TapSet.
     float getTapValue (const juce::String& id) const { return taps.getTapValue (id); }
     void setTapValue (const juce::String& id, float value) { taps.setTapValue (id, value); }
@@ -72,6 +78,7 @@ public:
     EditorContext getEditorContext() noexcept;
 
 private:
+    static BusesProperties busesFor (WrapperType wrapper);
     void updateHostBpm() noexcept;
 
     // The members in the order they are built, and so destroyed in reverse: each is built after,

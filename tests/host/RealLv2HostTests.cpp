@@ -241,7 +241,7 @@ protected:
         const auto state = PluginStateBlock::read (*block);
         ASSERT_TRUE (state.has_value());
         defaults = parameterValues (*state);
-        ASSERT_EQ (defaults.size(), 27u);
+        ASSERT_EQ (defaults.size(), 28u);
     }
 
     static HostFormat lv2Format() { return hostFormats()[1]; }
