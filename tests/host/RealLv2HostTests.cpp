@@ -302,7 +302,7 @@ TEST_F (RealLv2Host, HasEveryValueOfAPresetItLoads)
     for (const auto& value : presets[(size_t)k].values)
         if (defaults.count (value.id) != 0)
             expected[value.id] = value.value;
-    ASSERT_EQ (expected.size(), 27u);
+    ASSERT_EQ (expected.size(), 28u);
 
     const auto presetUri = juce::String (KESTROVA_LV2_URI) + ":preset" + juce::String (k + 1);
     const auto output = runHostUntil ({ "--preset", presetUri }, expected);
