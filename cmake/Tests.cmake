@@ -123,7 +123,8 @@ if(NOT KESTROVA_SANITIZERS)
 endif()
 
 # A real DAW from the distribution (Ardour 7, headless through its Lua session tool) runs the built
-# bundles, each format in a test of its own that runs three complete sessions. Ardour is
+# bundles, each format in a test of its own that runs three complete sessions, and the VST3 in two
+# sessions with a side chain. Ardour is
 # uninstrumented like jalv, so the sanitizer build leaves it out as well. They need Ardour and gdb
 # installed and take a few minutes, so they are not part of the test command: scripts/test-daw.sh
 # installs what they need, turns them on and runs them (a step of its own in CI).
@@ -137,6 +138,13 @@ if(KESTROVA_DAW_TESTS AND NOT KESTROVA_SANITIZERS)
             FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
             TIMEOUT 900)
     endforeach()
+    # Two sessions whose second track feeds the VST3's side chain (the LV2 has none).
+    add_test(NAME RealArdour.DucksTheEchoUnderATrackInItsSideChain/VST3
+        COMMAND $<TARGET_FILE:kestrova_host_tests>
+            --gtest_filter=Formats/RealArdour.DucksTheEchoUnderATrackInItsSideChain/VST3)
+    set_tests_properties(RealArdour.DucksTheEchoUnderATrackInItsSideChain/VST3 PROPERTIES
+        FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+        TIMEOUT 900)
 endif()
 
 # A tooltip closing over the plug-in's window, on a bare virtual display (no window manager, no

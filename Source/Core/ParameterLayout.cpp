@@ -41,6 +41,21 @@ float feedbackFromText (const juce::String& text)
     return (float)OutsideNumber::read (text) * 0.01f;
 }
 
+juce::String duckKeyToText (bool listensToKey, int)
+{
+    return listensToKey ? "Key" : "Input";
+}
+
+bool duckKeyFromText (const juce::String& text)
+{
+    // The value's own words, and the switch words and numbers a host may type for any switch.
+    const auto t = text.trim();
+    if (t.equalsIgnoreCase ("Key") || t.equalsIgnoreCase ("on") || t.equalsIgnoreCase ("yes") ||
+        t.equalsIgnoreCase ("true"))
+        return true;
+    return OutsideNumber::read (t) > 0.5;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
 {
     using namespace ParamIDs;
@@ -80,6 +95,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
     addChoice (layout, springCount, "Springs", { "1", "2", "3" }, 1);
     addFloat (layout, springTension, "Spring Tension", 0.0f, 1.0f, 0.001f, 1.0f, 0.5f);
     addFloat (layout, springMix, "Spring Mix", 0.0f, 1.0f, 0.001f, 1.0f, 0.35f);
+
+    // What the ducker listens to: the plug-in's own input, or the side chain's key.
+    layout.add (std::make_unique<juce::AudioParameterBool> (idOf (duckKey), "Duck Key", false,
+                                                            juce::AudioParameterBoolAttributes()
+                                                                .withStringFromValueFunction (duckKeyToText)
+                                                                .withValueFromStringFunction (duckKeyFromText)));
 
     return layout;
 }

@@ -39,8 +39,9 @@ constexpr Field fields[] = {
     { ParamIDs::springCount, &R::springCount },
     { ParamIDs::springTension, &R::springTension },
     { ParamIDs::springMix, &R::springMix },
+    { ParamIDs::duckKey, &R::duckKey },
 };
-static_assert (std::size (fields) == 26);
+static_assert (std::size (fields) == 27);
 } // namespace
 
 ParameterReader::ParameterReader (juce::AudioProcessorValueTreeState& parameters) : tree (parameters)

@@ -4,6 +4,7 @@
 #include "Core/EditHistory.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
+#include "Core/ParameterIDs.h"
 #include "Core/TapValueIds.h"
 
 #include <cmath>
@@ -51,6 +52,25 @@ juce::ValueTree parameterTree (const juce::XmlElement& document)
     for (auto& child : kept)
         tree.appendChild (child, nullptr);
     return tree;
+}
+
+// The tree leaves a parameter the document does not name as it was. A state saved before a parameter
+// existed holds none of it, and must sound as it did when it was saved: such a parameter is given its
+// default instead.
+void giveNewerParametersTheirDefaults (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    const juce::Identifier idId ("id"), valueId ("value");
+    for (const auto* id : ParamIDs::addedLater)
+    {
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr || tree.getChildWithProperty (idId, juce::String (id)).isValid())
+            continue;
+
+        juce::ValueTree child (paramTag);
+        child.setProperty (idId, juce::String (id), nullptr);
+        child.setProperty (valueId, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        tree.appendChild (child, nullptr);
+    }
 }
 
 // The tree hands a parameter its restored value only when that differs from its own copy, which it
@@ -146,7 +166,9 @@ void restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& hi
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
     // The other A/B slot is no parameter, so it leaves the document before the tree is made.
     const auto compareSlots = CompareSlots::takeFrom (*xml);
-    settings.parameters.replaceState (parameterTree (*xml));
+    auto tree = parameterTree (*xml);
+    giveNewerParametersTheirDefaults (tree, settings.parameters);
+    settings.parameters.replaceState (tree);
     settleRawValues (settings.parameters);
 
     // The other A/B slot last, since a state without one gets the settings just restored. The

@@ -134,7 +134,8 @@ void CrossfadingEngine::startFade() noexcept
     liveShare.setTargetValue (1.0f);
 }
 
-void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed, const float* const* keyChannels,
+                                 int numKeyChannels) noexcept
 {
     if (!isPrepared())
         return;
@@ -178,7 +179,7 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
             f.buffer.copyFrom (c, 0, dryBuffer, c, 0, numSamples);
         if (i == 0)
         {
-            f.engine.process (f.buffer);
+            f.engine.process (f.buffer, keyChannels, numKeyChannels);
         }
         else
         {
@@ -188,7 +189,7 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
             juce::FloatVectorOperations::fill (heldShares.getWritePointer (0), heldWeight, numSamples);
             const EchoBlend blend{ fading[0].engine.getEcho().getArrayOfReadPointers(), heldShares.getReadPointer (0),
                                    numSamples };
-            f.engine.process (f.buffer, &blend);
+            f.engine.process (f.buffer, keyChannels, numKeyChannels, &blend);
         }
     }
 
@@ -196,12 +197,12 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
     {
         const auto fadeLength = takeLiveShares (numSamples);
         const auto blend = fadingEchoFor (fadeLength);
-        live.process (buffer, &blend);
+        live.process (buffer, keyChannels, numKeyChannels, &blend);
         blendFadingEngines (buffer, fadeLength);
     }
     else
     {
-        live.process (buffer);
+        live.process (buffer, keyChannels, numKeyChannels);
     }
 
     if (towardsDry)

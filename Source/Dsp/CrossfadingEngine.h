@@ -13,13 +13,13 @@
 //
 // Path switches. The path is what the reverb section and the character section route: the reverb in
 // or out, its engine (room or spring), the number of springs the spring engine sums, freeze, and the
-// ducking the character section gates (see pathOf). The live engine always runs with the settings
-// exactly as given. When the given settings change the path, the live engine's whole state just
-// before that block is copied into a fading engine, which goes on with the old path while taking every
-// other setting as given (both hear the same input); the live engine takes the new path. With
-// N = floor (0.02 x fs), t_j = j / N the framework's linear smoother from 0 to 1 at the j-th sample
-// from the block of the change (j = 1 .. N) and a_j = 3 t_j^2 - 2 t_j^3 (FadeCurve.h), two things are
-// blended at every such sample and channel:
+// ducking the character section gates (see pathOf). What the ducker listens to is no part of it: its
+// follower goes on from where it is whether it hears the input or the key, so its gain moves smoothly. The live engine
+// always runs with the settings exactly as given. When the given settings change the path, the live engine's whole
+// state just before that block is copied into a fading engine, which goes on with the old path while taking every other
+// setting as given (both hear the same input); the live engine takes the new path. With N = floor (0.02 x fs), t_j = j
+// / N the framework's linear smoother from 0 to 1 at the j-th sample from the block of the change (j = 1 .. N) and a_j
+// = 3 t_j^2 - 2 t_j^3 (FadeCurve.h), two things are blended at every such sample and channel:
 //
 //     the echo the live engine's reverb and output stage hear:  e = Pe + a_j x (Le - Pe)
 //     the output:                                               out = P + a_j x (L - P)
@@ -56,8 +56,9 @@ public:
     void setTaps (const TapSettingsSet& newTaps) noexcept;
 
     // The buffer holds the dry input on entry and the output on return. `bypassed` is the host's
-    // bypass of this block.
-    void process (juce::AudioBuffer<float>& buffer, bool bypassed = false) noexcept;
+    // bypass of this block; the ducker's key, when a host feeds one, comes beside it (see EchoEngine).
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed = false, const float* const* keyChannels = nullptr,
+                  int numKeyChannels = 0) noexcept;
 
     // Bypassed with the fade into the dry input over: a bypassed block would pass untouched.
     bool isRestingBypassed() const noexcept

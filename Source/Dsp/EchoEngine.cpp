@@ -116,7 +116,8 @@ void EchoEngine::setSettings (const EngineSettings& newSettings) noexcept
     settingsPending = true;
 }
 
-void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EchoBlend* blend) noexcept
+void EchoEngine::process (juce::AudioBuffer<float>& buffer, const float* const* keyChannels, int numKeyChannels,
+                          const EchoBlend* blend) noexcept
 {
     if (!isPrepared())
         return;
@@ -149,13 +150,17 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer, const EchoBlend* ble
     // The ducking follower depends on the input alone. Its recursion is a chain of dependent
     // operations at every sample, so it runs inside the per-sample loop, whose own chains (the tone
     // filters') leave room for it, rather than holding up the output stage; when the loop does not
-    // see every channel of the input (more than two, or frozen) the output stage runs it.
-    const auto loopRunsDucker = !freezeOn && numChannels <= 2;
-    auto* duckGains = loopRunsDucker ? duckGainBuffer.getWritePointer (0) : nullptr;
+    // see every channel of the input (more than two, or frozen) the output stage runs it. Listening
+    // to the key, it runs first, on the key alone.
+    const auto keyed = duckOnKey;
+    const auto loopRunsDucker = !keyed && !freezeOn && numChannels <= 2;
+    auto* duckGains = keyed || loopRunsDucker ? duckGainBuffer.getWritePointer (0) : nullptr;
+    if (keyed)
+        runKeyDucker (keyChannels, numKeyChannels, numSamples, duckGains);
 
     multiTap.clearPeaks();
-    const auto wetPeak =
-        freezeOn ? runFrozen (numProcessed, numSamples) : runLoop (buffer, numProcessed, numSamples, duckGains);
+    const auto wetPeak = freezeOn ? runFrozen (numProcessed, numSamples)
+                                  : runLoop (buffer, numProcessed, numSamples, loopRunsDucker ? duckGains : nullptr);
     for (int c = numProcessed; c < numChannels; ++c)
         wetBuffer.clear (c, 0, numSamples);
 
@@ -186,6 +191,7 @@ void EchoEngine::applySettings() noexcept
         reverseShare.setCurrentAndTargetValue (reverseOn ? 1.0f : 0.0f);
     freezeOn = s.characterOn && s.freeze;
     duckAmount = s.characterOn ? s.duckAmount : 0.0f;
+    duckOnKey = s.duckKey;
 
     NormalReverb::Parameters reverbParameters;
     reverbParameters.roomSize = s.reverbSize;
@@ -464,6 +470,27 @@ int EchoEngine::safeChunkLength() const noexcept
 
     const auto length = static_cast<int> (std::floor (shortest)) - 2;
     return std::clamp (length, 1, maxChunkLength);
+}
+
+// The follower on the key's loudest channel, sample by sample, into the block's ducking gains. A key
+// sample that is not a finite number counts as silence, as the input's do once cleaned; without a
+// key the follower hears silence throughout and lets the echo come back.
+void EchoEngine::runKeyDucker (const float* const* key, int numKeyChannels, int numSamples, float* duckGains) noexcept
+{
+    const auto n = key != nullptr ? std::max (numKeyChannels, 0) : 0;
+    auto follower = ducker;
+    const auto amount = duckAmount;
+    for (int k = 0; k < numSamples; ++k)
+    {
+        auto keyPeak = 0.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            const auto v = std::abs (key[c][k]);
+            keyPeak = v <= std::numeric_limits<float>::max() ? std::max (keyPeak, v) : keyPeak;
+        }
+        duckGains[k] = follower.process (keyPeak, amount);
+    }
+    ducker = follower;
 }
 
 float EchoEngine::runFrozen (int numChannels, int numSamples) noexcept

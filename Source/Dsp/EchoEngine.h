@@ -55,8 +55,15 @@ public:
 
     // The buffer holds the dry input on entry and the output on return; the settings and taps are
     // the ones given last.
-    void process (juce::AudioBuffer<float>& buffer) noexcept { process (buffer, nullptr); }
-    void process (juce::AudioBuffer<float>& buffer, const EchoBlend* blend) noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept { process (buffer, nullptr, 0); }
+
+    // The same with the ducker's key beside it: numKeyChannels channels of at least the buffer's
+    // length (0 or no pointers: no key fed). With the settings' duckKey on, the ducker listens to the
+    // key's loudest channel instead of the input's, and to silence when no key is fed; with it off the
+    // key is not read. The key is never heard in the output. An echo blend (see EchoBlend) may come
+    // with it.
+    void process (juce::AudioBuffer<float>& buffer, const float* const* keyChannels, int numKeyChannels,
+                  const EchoBlend* blend = nullptr) noexcept;
 
     // The same with the block's taps, or its settings and taps, given with it.
     void process (juce::AudioBuffer<float>& buffer, const TapSettingsSet& taps) noexcept
@@ -89,6 +96,7 @@ private:
     template <int numChannels>
     float runLoopFor (const float* const* in, float* const* wet, int numSamples, float* duckGains) noexcept;
     int safeChunkLength() const noexcept;
+    void runKeyDucker (const float* const* key, int numKeyChannels, int numSamples, float* duckGains) noexcept;
     float runFrozen (int numChannels, int numSamples) noexcept;
     void runReverb (bool reverbOn, bool springMode) noexcept;
     void runRoom (juce::AudioBuffer<float>& samples) noexcept;
@@ -119,6 +127,7 @@ private:
     juce::SmoothedValue<float> reverseShare{ 0.0f };
     bool freezeOn = false;
     float duckAmount = 0.0f;
+    bool duckOnKey = false;
     Ducker ducker;
     MultiTap multiTap;
     TapSettingsSet tapSettings{};

@@ -26,6 +26,7 @@ struct EngineSettings
     bool reverseEnabled = false;
     bool freeze = false;
     float duckAmount = 0.0f;
+    bool duckKey = false; // the ducker listens to the key given with the block, not to the input
 
     // Reverb
     bool reverbOn = true;

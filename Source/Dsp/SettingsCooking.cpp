@@ -53,6 +53,7 @@ EngineSettings cookSettings (const RawParameterValues& raw, double hostBpm) noex
     s.reverseEnabled = isOn (raw.reverseEnabled);
     s.freeze = isOn (raw.freeze);
     s.duckAmount = finiteOrZero (raw.duckAmount);
+    s.duckKey = isOn (raw.duckKey);
 
     s.reverbOn = isOn (raw.reverbOn);
     s.springMode = isOn (raw.reverbMode);

@@ -169,6 +169,13 @@ void KestrovaAudioProcessorEditor::layoutSections (juce::Rectangle<int> area)
             placeEntry (entry, columns[column], cursors[column]);
         }
     }
+
+    // Under KEY, as wide as the switch.
+    if (keyToggle != nullptr)
+    {
+        const auto key = keyToggle->button.getBounds();
+        noKeyNote.setBounds (key.getX(), key.getBottom(), key.getWidth(), 18);
+    }
 }
 
 void KestrovaAudioProcessorEditor::placeEntry (const LayoutEntry& entry, juce::Rectangle<int> column, int& cursorY)

@@ -48,6 +48,9 @@ inline constexpr const char* wowFlutterAmount = "Tape-style delay-time wobble, f
 inline constexpr const char* reverseEnabled = "Reversed-grain playback of the delay signal.";
 inline constexpr const char* freeze = "Holds and loops the current delay buffer indefinitely, ignoring new input.";
 inline constexpr const char* duckAmount = "Attenuates the wet signal while the dry input is playing.";
+inline constexpr const char* duckKey =
+    "What the ducker listens to: off, this track's own input; on, the Key side chain, so the echo makes room for "
+    "the track the host routes into it. The key is never heard.";
 inline constexpr const char* reverbSize = "Reverb room size.";
 inline constexpr const char* reverbDamp = "Reverb high-frequency damping.";
 inline constexpr const char* reverbMix = "Reverb send level mixed into the delay's wet signal.";

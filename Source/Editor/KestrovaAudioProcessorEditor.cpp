@@ -243,6 +243,15 @@ void KestrovaAudioProcessorEditor::buildControls()
     addToggle (ParamIDs::reverseEnabled, "REVERSE", characterSection, T::reverseEnabled, 0);
     addToggle (ParamIDs::freeze, "FREEZE", characterSection, T::freeze, 0);
     addKnob (ParamIDs::duckAmount, "DUCK", characterSection, T::duckAmount, 0);
+    keyToggle = addToggle (ParamIDs::duckKey, "KEY", characterSection, T::duckKey, 0);
+    keyToggle->button.onStateChange = [this] { updateNoKeyNote(); };
+
+    noKeyNote.setText ("no key", juce::dontSendNotification);
+    noKeyNote.setJustificationType (juce::Justification::centred);
+    noKeyNote.setFont (makeFont (lookAndFeel.regularTypeface, 15.0f, 0.03f));
+    noKeyNote.setColour (juce::Label::textColourId, Palette::muted);
+    noKeyNote.setInterceptsMouseClicks (false, false);
+    addChildComponent (noKeyNote);
 
     addKnob (ParamIDs::reverbSize, "SIZE", reverbSection, T::reverbSize, 0);
     layoutEntries.back().showFor = ShowFor::normalEngine;
@@ -386,6 +395,7 @@ void KestrovaAudioProcessorEditor::updateSectionEnablement()
     setSectionEnabled (toneSection, toneSwitch.getToggleState());
     setSectionEnabled (characterSection, characterSwitch.getToggleState());
     setSectionEnabled (reverbSection, reverbSwitch.getToggleState());
+    updateNoKeyNote();
 
     // With sync on the delay time comes from the note division, so DELAY TIME has no effect.
     const bool sync = syncToggle != nullptr && syncToggle->button.getToggleState();
@@ -394,6 +404,13 @@ void KestrovaAudioProcessorEditor::updateSectionEnablement()
         setEnabledAndFaded (&delayTimeKnob->slider, !sync);
         setEnabledAndFaded (&delayTimeKnob->caption, !sync);
     }
+}
+
+void KestrovaAudioProcessorEditor::updateNoKeyNote()
+{
+    const bool listensToKey = keyToggle != nullptr && keyToggle->button.getToggleState();
+    noKeyNote.setVisible (listensToKey && !context.meters.keyFed.load (std::memory_order_relaxed));
+    noKeyNote.setAlpha (characterSwitch.getToggleState() ? 1.0f : fadedAlpha);
 }
 
 void KestrovaAudioProcessorEditor::setSectionEnabled (int sectionIndex, bool on)

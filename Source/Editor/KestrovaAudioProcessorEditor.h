@@ -124,6 +124,7 @@ public:
     juce::Label& getDivisionLabel() noexcept { return divisionLabel; }
     FilterTypeSelector& getFilterSelector() noexcept { return *filterSelector; }
     juce::Label& getFilterLabel() noexcept { return filterLabel; }
+    juce::Label& getNoKeyNote() noexcept { return noKeyNote; }
     TapTimelineEditor& getTapEditor() noexcept { return tapEditor; }
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
     HeaderHistoryButtons& getHistoryButtons() noexcept { return historyButtons; }
@@ -164,6 +165,8 @@ private:
     ToggleControl* addToggle (const juce::String& parameterID, const juce::String& caption, int section,
                               const juce::String& tooltip, int column);
     void setUpCaption (juce::Label& caption, const juce::String& text);
+    // Shows "no key" under KEY while the ducker listens to a key the host does not feed.
+    void updateNoKeyNote();
 
     juce::Component* controlOf (const LayoutEntry& entry);
     juce::Component* captionOf (const LayoutEntry& entry);
@@ -216,6 +219,8 @@ private:
 
     ToggleControl* syncToggle = nullptr;
     KnobControl* delayTimeKnob = nullptr;
+    ToggleControl* keyToggle = nullptr;
+    juce::Label noKeyNote;
 
     std::unique_ptr<LegendKnob> divisionKnob;
     juce::Label divisionLabel;

@@ -5,10 +5,22 @@
 #include "Dsp/TailLength.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
 
+// The main buses, and the key where the format can tell a host it is a side chain. The LV2 keeps its
+// ports as they were: the framework would export the key as two plain audio inputs, which neither
+// jalv (two more JACK inputs) nor Ardour (two more inputs of the plug-in, left unconnected) treats
+// as a side chain. The standalone app has no host to feed one.
+juce::AudioProcessor::BusesProperties KestrovaAudioProcessor::busesFor (WrapperType wrapper)
+{
+    auto buses = BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    if (wrapper != wrapperType_LV2 && wrapper != wrapperType_Standalone)
+        buses = buses.withInput ("Key", juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
 KestrovaAudioProcessor::KestrovaAudioProcessor() :
-    juce::AudioProcessor (BusesProperties()
-                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    juce::AudioProcessor (busesFor (juce::PluginHostType::getPluginLoadedAs())),
     parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     taps.storeDefaults();
@@ -42,11 +54,17 @@ void KestrovaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 
     for (auto& meter : meters.tapMeters)
         meter.store (0.0f, std::memory_order_relaxed);
+    meters.keyFed.store (isKeyFed(), std::memory_order_relaxed);
 
     parameterAnnouncer.request();
 }
 
 void KestrovaAudioProcessor::releaseResources() {}
+
+void KestrovaAudioProcessor::processorLayoutsChanged()
+{
+    meters.keyFed.store (isKeyFed(), std::memory_order_relaxed);
+}
 
 void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -80,7 +98,19 @@ void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool by
     // Likewise the taps: read only when the editor, a preset or a restored state wrote one.
     if (taps.loadIfChanged (tapSettings, tapWritesSeen))
         engine.setTaps (tapSettings);
-    engine.process (buffer, bypassed);
+
+    // With the side chain on, its channels follow the main ones in the buffer: the echo runs on the
+    // main bus alone and the ducker may listen to the key.
+    if (isKeyFed())
+    {
+        auto main = getBusBuffer (buffer, false, 0);
+        const auto key = getBusBuffer (buffer, true, keyBusIndex);
+        engine.process (main, bypassed, key.getArrayOfReadPointers(), key.getNumChannels());
+    }
+    else
+    {
+        engine.process (buffer, bypassed);
+    }
 
     for (int i = 0; i < numTaps; ++i)
         meters.tapMeters[(size_t)i].store (engine.getTapMeter (i), std::memory_order_relaxed);
@@ -175,8 +205,20 @@ bool KestrovaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
     if (in != out)
         return false;
+    if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
+        return false;
 
-    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+    // The key, beside either main layout: off, mono or stereo, and no bus beyond it.
+    if (layouts.inputBuses.size() > keyBusIndex + 1 || layouts.outputBuses.size() > 1)
+        return false;
+    const auto key = layouts.getChannelSet (true, keyBusIndex);
+    return key.isDisabled() || key == juce::AudioChannelSet::mono() || key == juce::AudioChannelSet::stereo();
+}
+
+bool KestrovaAudioProcessor::isKeyFed() const noexcept
+{
+    const auto* bus = getBus (true, keyBusIndex);
+    return bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -30,6 +30,7 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    void processorLayoutsChanged() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
     // The host's bypass: the processed sound fades into the dry input and back (see CrossfadingEngine).
@@ -56,6 +57,11 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // The side chain "Key", the second input bus: off unless the host turns it on, mono or stereo.
+    static constexpr int keyBusIndex = 1;
+    // Whether the host feeds the key (its bus is on). Any thread.
+    bool isKeyFed() const noexcept;
+
     // The tap set, read and written by tap value ID ("tap3TimeMs", ...); see TapSet.
     float getTapValue (const juce::String& id) const { return taps.getTapValue (id); }
     void setTapValue (const juce::String& id, float value) { taps.setTapValue (id, value); }
@@ -75,6 +81,7 @@ public:
     EditorContext getEditorContext() noexcept;
 
 private:
+    static BusesProperties busesFor (WrapperType wrapper);
     void updateHostBpm() noexcept;
     void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
 

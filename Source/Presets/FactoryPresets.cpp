@@ -172,6 +172,7 @@ Preset makePreset (const juce::String& name, bool syncEnabled, float delayTimeMs
         { id::springTension, 0.5f },
         { id::springMix, 0.35f },
         { id::multiTapSync, 1.0f },
+        { id::duckKey, 0.0f },
     };
 
     const auto taps = makeTapValues ({});

@@ -19,10 +19,13 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
     if (instance == nullptr)
         return nullptr;
 
+    // The main buses; any others (a side chain) stay as the plug-in starts them.
     const auto stereo = juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (stereo);
-    layout.outputBuses.add (stereo);
+    auto layout = instance->getBusesLayout();
+    if (!layout.inputBuses.isEmpty())
+        layout.getChannelSet (true, 0) = stereo;
+    if (!layout.outputBuses.isEmpty())
+        layout.getChannelSet (false, 0) = stereo;
     if (!instance->setBusesLayout (layout))
     {
         error = found[0]->name + " has no stereo layout";

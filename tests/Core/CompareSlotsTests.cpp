@@ -133,10 +133,13 @@ TEST (CompareSlots, StateFromThePreviousReleaseLoadsWithBEqualToA)
     KestrovaAudioProcessor processor;
     editEverything (processor);
     processor.getCompareSlots().switchTo (Slot::b); // slots that differ, to be replaced
+    setParameter (processor, ParamIDs::duckKey, 1.0f);
 
     processor.setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_EQ (processor.getTapValue ("tap2Pan"), -0.75f); // what that project held
     EXPECT_EQ (processor.getTapValue ("tap8Enabled"), 1.0f);
+    // Older than Duck Key: the ducker listens to the input, as it did when the project was saved.
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::duckKey)->load(), 0.0f);
     EXPECT_EQ (processor.getCompareSlots().getActiveSlot(), Slot::a);
     EXPECT_EQ (processor.getCompareSlots().getState().inactive, settingsOf (processor));
 }

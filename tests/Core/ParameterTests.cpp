@@ -13,7 +13,7 @@ juce::RangedAudioParameter& param (KestrovaAudioProcessor& processor, const char
 }
 } // namespace
 
-TEST (Parameters, HostSeesThe27InTableOrderWithVersionHint1)
+TEST (Parameters, HostSeesThe28InTableOrderWithVersionHint1)
 {
     KestrovaAudioProcessor processor;
     const auto& params = processor.getParameters();
@@ -53,6 +53,7 @@ TEST (Parameters, DefaultsNamesAndLabels)
         { ParamIDs::reverbMode, "Reverb Mode", 0.0f, "" },
         { ParamIDs::springCount, "Springs", 1.0f, "" },
         { ParamIDs::springMix, "Spring Mix", 0.35f, "" },
+        { ParamIDs::duckKey, "Duck Key", 0.0f, "" },
     };
 
     KestrovaAudioProcessor processor;
@@ -123,9 +124,9 @@ TEST (Parameters, ChoiceListsAndSwitches)
     EXPECT_EQ (springsParam.getText (springsParam.convertTo0to1 (0.0f), 10), "1");
     EXPECT_EQ (springsParam.getText (springsParam.convertTo0to1 (2.0f), 10), "3");
 
-    for (auto* id :
-         { ParamIDs::syncEnabled, ParamIDs::multiTapSync, ParamIDs::pingPong, ParamIDs::reverseEnabled,
-           ParamIDs::freeze, ParamIDs::toneOn, ParamIDs::characterOn, ParamIDs::reverbOn, ParamIDs::reverbMode })
+    for (auto* id : { ParamIDs::syncEnabled, ParamIDs::multiTapSync, ParamIDs::pingPong, ParamIDs::reverseEnabled,
+                      ParamIDs::freeze, ParamIDs::toneOn, ParamIDs::characterOn, ParamIDs::reverbOn,
+                      ParamIDs::reverbMode, ParamIDs::duckKey })
     {
         SCOPED_TRACE (id);
         EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&param (processor, id)), nullptr);
@@ -135,6 +136,15 @@ TEST (Parameters, ChoiceListsAndSwitches)
     EXPECT_EQ (reverbMode.getNumSteps(), 2);
     reverbMode.setValueNotifyingHost (reverbMode.convertTo0to1 (1.0f));
     EXPECT_GT (processor.getValueTreeState().getRawParameterValue (ParamIDs::reverbMode)->load(), 0.5f);
+
+    // Duck Key names what the ducker listens to, and a host may type those words or a switch's.
+    auto& duckKey = param (processor, ParamIDs::duckKey);
+    EXPECT_EQ (duckKey.getText (0.0f, 10), "Input");
+    EXPECT_EQ (duckKey.getText (1.0f, 10), "Key");
+    for (const auto* text : { "Key", "key", "on", "1" })
+        EXPECT_EQ (duckKey.getValueForText (text), 1.0f) << text;
+    for (const auto* text : { "Input", "off", "0", "" })
+        EXPECT_EQ (duckKey.getValueForText (text), 0.0f) << text;
 }
 
 TEST (Parameters, FeedbackTexts)

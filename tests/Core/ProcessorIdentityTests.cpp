@@ -24,32 +24,54 @@ TEST (Processor, Identity)
 
 TEST (Processor, BusLayouts)
 {
+    // The main buses in and out, and the side chain's key beside them.
     using Set = juce::AudioChannelSet;
     struct Case
     {
-        Set in, out;
+        Set in, out, key;
         bool accepted;
     };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::disabled(), Set::disabled(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::mono(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), Set::quadraphonic(), false },
+        { Set::mono(), Set::mono(), Set::create5point1(), false },
     };
 
     KestrovaAudioProcessor processor;
+    ASSERT_EQ (processor.getBusCount (true), 2);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 1)->getName(), "Key");
+    EXPECT_FALSE (processor.getBus (true, 1)->isEnabledByDefault());
+    EXPECT_FALSE (processor.getBus (true, 1)->isEnabled());
+
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription());
+        SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription() + ", key " + c.key.getDescription());
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.in, c.key);
         layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
     }
+
+    // A third input or a second output is no layout of ours.
+    juce::AudioProcessor::BusesLayout extra;
+    extra.inputBuses.add (Set::stereo(), Set::stereo(), Set::mono());
+    extra.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.isBusesLayoutSupported (extra));
+    extra.inputBuses.removeLast();
+    extra.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.isBusesLayoutSupported (extra));
 }
 
 // The tail follows the settings the host has set: a loop that holds never ends.

@@ -1,5 +1,6 @@
 #include "Dsp/EngineRig.h"
 
+#include <array>
 #include <cmath>
 
 EngineSettings echoOnlySettings (float delayMs)
@@ -79,6 +80,25 @@ juce::AudioBuffer<float> EngineRig::run (const juce::AudioBuffer<float>& input, 
         const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
         engine.process (block, settings, taps);
+    }
+    return output;
+}
+
+juce::AudioBuffer<float> EngineRig::runWithKey (const juce::AudioBuffer<float>& input,
+                                                const juce::AudioBuffer<float>& key, const EngineSettings& settings,
+                                                const TapSettingsSet& taps)
+{
+    juce::AudioBuffer<float> output (input);
+    engine.setSettings (settings);
+    engine.setTaps (taps);
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+        std::array<const float*, 2> keyChannels{};
+        for (int c = 0; c < juce::jmin (key.getNumChannels(), 2); ++c)
+            keyChannels[(size_t)c] = key.getReadPointer (c, start);
+        engine.process (block, keyChannels.data(), juce::jmin (key.getNumChannels(), 2));
     }
     return output;
 }

@@ -30,6 +30,10 @@ struct EngineRig
     juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, const EngineSettings& settings,
                                   const TapSettingsSet& taps = noTaps());
 
+    // The same with the ducker's key beside the input, block by block (a key of no channels: none fed).
+    juce::AudioBuffer<float> runWithKey (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& key,
+                                         const EngineSettings& settings, const TapSettingsSet& taps = noTaps());
+
     // Runs 0.1 s of silence so that every smoother has reached the settings' targets.
     void settle (const EngineSettings& settings, const TapSettingsSet& taps = noTaps());
 

@@ -81,7 +81,7 @@ TEST (ProcessorAudio, MonoLayoutProcessesOneChannel)
 {
     KestrovaAudioProcessor p;
     juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.inputBuses.add (juce::AudioChannelSet::mono(), juce::AudioChannelSet::disabled());
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (p.setBusesLayout (mono));
     makeEchoOnly (p);
@@ -187,4 +187,66 @@ TEST (ProcessorAudio, NonFiniteInputAndParametersDoNotPoisonTheEcho)
     EXPECT_GT (out.getMagnitude (0, 44100, 44100), 0.01f);
     EXPECT_GE (p.getMeters().wetMeter.load(), 0.0f);
     EXPECT_LE (p.getMeters().wetMeter.load(), 1.0f);
+}
+
+// The side chain as a host feeds it: its channels follow the main ones in the block. With Duck Key on,
+// the echo is lowered under the key's burst and not by the input; with no key fed nothing is ducked;
+// the key itself never reaches the output.
+TEST (ProcessorAudio, TheKeyBusSteersTheDuckerAndIsNeverHeard)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set main, key;
+        bool listensToKey;
+        float beforeBurst, underBurst; // the echo's level, the input's being 1
+    };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true, 1.0f, 0.05f }, { Set::stereo(), Set::mono(), true, 1.0f, 0.05f },
+        { Set::mono(), Set::stereo(), true, 1.0f, 0.05f },   { Set::stereo(), Set::disabled(), true, 1.0f, 1.0f },
+        { Set::mono(), Set::disabled(), true, 1.0f, 1.0f },  { Set::stereo(), Set::stereo(), false, 0.05f, 0.05f },
+        { Set::mono(), Set::mono(), false, 0.05f, 0.05f },
+    };
+    constexpr int delay = 4410, burstStart = 8820, burstEnd = 13230, length = 17640;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.main.getDescription() + ", key " + c.key.getDescription() +
+                      (c.listensToKey ? ", Key" : ", Input"));
+        KestrovaAudioProcessor p;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.main, c.key);
+        layout.outputBuses.add (c.main);
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        EXPECT_EQ (p.getMeters().keyFed.load(), !c.key.isDisabled());
+
+        makeEchoOnly (p);
+        setParameter (p, ParamIDs::syncEnabled, 0.0f);
+        setParameter (p, ParamIDs::delayTimeMs, 100.0f);
+        setParameter (p, ParamIDs::characterOn, 1.0f);
+        setParameter (p, ParamIDs::wowFlutterAmount, 0.0f);
+        setParameter (p, ParamIDs::duckAmount, 1.0f);
+        setParameter (p, ParamIDs::duckKey, c.listensToKey ? 1.0f : 0.0f);
+        p.prepareToPlay (44100.0, 512);
+
+        // The input at full scale throughout; the key's last channel bursts under the echo, and its
+        // other one carries a faint signal before the echo, where any of it would be heard alone.
+        const auto numMain = c.main.size(), numKey = c.key.size();
+        juce::AudioBuffer<float> buffer (numMain + numKey, length);
+        buffer.clear();
+        for (int ch = 0; ch < numMain; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, length);
+        for (int k = burstStart; k < burstEnd && numKey > 0; ++k)
+            buffer.setSample (numMain + numKey - 1, k, 1.0f);
+        if (numKey == 2)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (numMain), 1.0e-7f, delay);
+
+        const auto out = process (p, buffer);
+        for (int ch = 0; ch < numMain; ++ch)
+        {
+            EXPECT_EQ (out.getSample (ch, delay - 1), 0.0f) << "nothing before the echo: the key is not heard";
+            EXPECT_NEAR (out.getSample (ch, burstStart - 1), c.beforeBurst, 1.0e-6f);
+            EXPECT_NEAR (out.getSample (ch, burstEnd - 1), c.underBurst, 1.0e-6f);
+        }
+    }
 }

@@ -116,6 +116,7 @@ TEST_F (EditorBehaviourTest, ControlTableHasEveryRowInOrderWithItsSectionAndColu
         { ControlKind::toggle, ParamIDs::reverseEnabled, "REVERSE", 2, 0, ShowFor::always },
         { ControlKind::toggle, ParamIDs::freeze, "FREEZE", 2, 0, ShowFor::always },
         { ControlKind::knob, ParamIDs::duckAmount, "DUCK", 2, 0, ShowFor::always },
+        { ControlKind::toggle, ParamIDs::duckKey, "KEY", 2, 0, ShowFor::always },
         { ControlKind::knob, ParamIDs::reverbSize, "SIZE", 3, 0, ShowFor::normalEngine },
         { ControlKind::knob, ParamIDs::reverbDamp, "DAMPING", 3, 0, ShowFor::normalEngine },
         { ControlKind::knob, ParamIDs::reverbMix, "MIX", 3, 0, ShowFor::normalEngine },
@@ -223,6 +224,41 @@ TEST_F (EditorBehaviourTest, SectionSwitchesFadeTheirSectionAndNothingElse)
     setParameter (ParamIDs::reverbOn, 0.0f);
     editor->timerCallback();
     expectActive (sectionComponents (3), false);
+}
+
+// "no key" shows while KEY is on and the host feeds no key, and fades with CHARACTER.
+TEST_F (EditorBehaviourTest, TheNoKeyNoteShowsWhileKeyListensToAKeyNotFed)
+{
+    auto& note = editor->getNoKeyNote();
+    setParameter (ParamIDs::characterOn, 1.0f);
+    editor->timerCallback();
+    EXPECT_FALSE (note.isVisible()) << "Input";
+
+    setParameter (ParamIDs::duckKey, 1.0f);
+    EXPECT_TRUE (note.isVisible()) << "at once, before the next refresh";
+    EXPECT_EQ (note.getText(), "no key");
+    EXPECT_FLOAT_EQ (note.getAlpha(), 1.0f);
+
+    setParameter (ParamIDs::characterOn, 0.0f);
+    editor->timerCallback();
+    EXPECT_TRUE (note.isVisible());
+    EXPECT_LT (note.getAlpha(), 1.0f);
+    EXPECT_LT (editor->findToggle (ParamIDs::duckKey)->button.getAlpha(), 1.0f);
+
+    // The host turns the side chain on, then off again.
+    for (const auto& key :
+         { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled() })
+    {
+        SCOPED_TRACE (key.getDescription());
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (true, 1) = key;
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        editor->timerCallback();
+        EXPECT_EQ (note.isVisible(), key.isDisabled());
+    }
+
+    setParameter (ParamIDs::duckKey, 0.0f);
+    EXPECT_FALSE (note.isVisible());
 }
 
 TEST_F (EditorBehaviourTest, SyncFadesDelayTimeButNotTheDivisionKnob)

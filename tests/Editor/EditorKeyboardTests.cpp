@@ -213,12 +213,20 @@ TEST_F (EditorKeyboardTest, TabVisitsEveryControlPanelByPanelAndWrapsRound)
         EXPECT_EQ (focused(), expected[i].second);
     }
 
-    // Switching CHARACTER on brings its controls into the order, right after its switch.
+    // Switching CHARACTER on brings its controls into the order, right after its switch, KEY after
+    // DUCK; Space switches KEY like any switch.
     setParameter (characterOn, 1.0f);
     editor->timerCallback();
     editor->getSections()[2].sectionSwitch->grabKeyboardFocus();
-    press (tab);
-    EXPECT_EQ (focused(), slider (wowFlutterAmount));
+    for (auto* next : { slider (wowFlutterAmount), toggle (reverseEnabled), toggle (freeze), slider (duckAmount),
+                        toggle (duckKey), editor->getSections()[3].sectionSwitch })
+    {
+        press (tab);
+        EXPECT_EQ (focused(), next);
+    }
+    press (shiftTab);
+    press (space);
+    EXPECT_EQ (plain (duckKey), 1.0f);
 }
 
 TEST_F (EditorKeyboardTest, KeysSetParametersAsTheHostSeesThemWithOneGesturePerChange)

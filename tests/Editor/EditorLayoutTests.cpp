@@ -143,7 +143,7 @@ TEST_F (EditorLayoutTest, ControlsStackInCreationOrderInTheirColumns)
         int columnX, y;
     } const toggleRows[] = {
         { ParamIDs::syncEnabled, 4, 124 }, { ParamIDs::pingPong, 184, 238 },   { ParamIDs::reverseEnabled, 546, 238 },
-        { ParamIDs::freeze, 546, 286 },    { ParamIDs::reverbMode, 727, 124 },
+        { ParamIDs::freeze, 546, 286 },    { ParamIDs::reverbMode, 727, 124 }, { ParamIDs::duckKey, 546, 448 },
     };
     for (const auto& row : toggleRows)
     {
@@ -156,6 +156,12 @@ TEST_F (EditorLayoutTest, ControlsStackInCreationOrderInTheirColumns)
     }
 
     EXPECT_EQ (editor->getDividerY(), 286);
+
+    // "no key" right under KEY, within the panel.
+    const auto key = toggle (ParamIDs::duckKey).getBounds();
+    EXPECT_EQ (editor->getNoKeyNote().getBounds(),
+               juce::Rectangle<int> (key.getX(), key.getBottom(), key.getWidth(), 18));
+    EXPECT_LE (editor->getNoKeyNote().getBottom(), editor->getSections()[2].bounds.getBottom());
 }
 
 TEST_F (EditorLayoutTest, EngineSwapShowsThreeReverbControlsThatTakeNoRoomWhenHidden)

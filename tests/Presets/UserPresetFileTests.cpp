@@ -2,6 +2,7 @@
 #include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetBarState.h"
 #include "Presets/PresetTestSupport.h"
+#include "support/ParameterEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,42 @@ TEST (UserPresetFiles, ValuesAreReadLeniently)
         EXPECT_TRUE (std::isfinite (v.value)) << v.id;
 }
 
+// A template saved before Duck Key existed holds none: it loads with the ducker on the input, as
+// it sounded then, whatever the settings held before; a newer one gets what it holds.
+TEST (UserPresetFiles, ATemplateWithoutDuckKeyLoadsWithTheInput)
+{
+    struct Case
+    {
+        const char* name;
+        const char* duckKeyEntry;
+        float duckKey;
+    };
+    const Case cases[] = {
+        { "Older", "", 0.0f },
+        { "Keyed", "<PARAM id=\"duckKey\" value=\"1.0\"/>", 1.0f },
+        { "Unkeyed", "<PARAM id=\"duckKey\" value=\"0.0\"/>", 0.0f },
+    };
+    TempFolder temp;
+    for (const auto& c : cases)
+        temp.folder.getChildFile (juce::String (c.name) + ".xml")
+            .replaceWithText (juce::String ("<KestrovaPreset name=\"") + c.name +
+                              "\"><PARAM id=\"duckAmount\" "
+                              "value=\"0.5\"/>" +
+                              c.duckKeyEntry + "</KestrovaPreset>");
+
+    KestrovaAudioProcessor processor;
+    PresetBarState state (processor.getLiveSettings(), processor.getHostPrograms(), temp.folder);
+    state.refreshUserPresets();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setParameter (processor, ParamIDs::duckKey, 1.0f - c.duckKey);
+        state.loadPresetByName (c.name);
+        EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::duckKey)->load(), c.duckKey);
+        EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (ParamIDs::duckAmount)->load(), 0.5f);
+    }
+}
+
 TEST (UserPresetFiles, SavedFileHoldsTheCurrentSettingsAndReadsBackExactly)
 {
     TempFolder temp;
@@ -145,8 +182,8 @@ TEST (UserPresetFiles, SavedFileHoldsTheCurrentSettingsAndReadsBackExactly)
     EXPECT_EQ (document->getTagName(), "KestrovaPreset");
     EXPECT_EQ (document->getStringAttribute ("name"), "My Template");
     const auto captured = state.captureCurrentValues();
-    ASSERT_EQ (document->getNumChildElements(), 59);
-    for (int i = 0; i < 59; ++i)
+    ASSERT_EQ (document->getNumChildElements(), 60);
+    for (int i = 0; i < 60; ++i)
     {
         const auto* param = document->getChildElement (i);
         EXPECT_EQ (param->getTagName(), "PARAM");

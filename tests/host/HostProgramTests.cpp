@@ -162,9 +162,13 @@ TEST_P (HostPrograms, RestoresAStateSavedBeforeTheProgramsExactly)
     instance.setStateInformation (hostState.getData(), (int)hostState.getSize());
     processOneBlock (instance);
 
+    // The state is older than Duck Key too, which comes back at its default, "Input" (0).
+    auto expectedParameters = expected->parameters;
+    expectedParameters.push_back ({ "duckKey", "0.0" });
+
     const auto restored = savedValues (GetParam(), instance);
     ASSERT_TRUE (restored.has_value());
-    EXPECT_EQ (restored->parameters, expected->parameters);
+    EXPECT_EQ (restored->parameters, expectedParameters);
     EXPECT_EQ (restored->taps, expected->taps);
 }
 

@@ -30,12 +30,13 @@ struct Session
     bool overlongBlocksAllowed = false;
 };
 
-juce::AudioProcessor::BusesLayout layoutFor (int numChannels)
+// The main buses in the given width; the VST3's side chain stays off, as a host leaves it.
+juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& instance, int numChannels)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    auto layout = instance.getBusesLayout();
+    layout.getChannelSet (true, 0) = set;
+    layout.getChannelSet (false, 0) = set;
     return layout;
 }
 
@@ -144,7 +145,7 @@ TEST_P (HostLifecycle, ManyInstancesEveryRateAndBlockSizeMonoAndStereo)
         fresh.instance = loader.create (fresh.sampleRate, fresh.blockSize, error);
         ASSERT_NE (fresh.instance, nullptr) << error;
 
-        if (!fresh.instance->setBusesLayout (layoutFor (fresh.numChannels)))
+        if (!fresh.instance->setBusesLayout (layoutFor (*fresh.instance, fresh.numChannels)))
         {
             // The LV2 bundle declares fixed stereo ports; mono is a VST3 host's choice.
             ASSERT_FALSE (GetParam().isVst3()) << "the VST3 host could not set the mono layout";

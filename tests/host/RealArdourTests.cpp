@@ -2,7 +2,11 @@
 // (ardour7-lua, "None (Dummy)" audio backend) makes a session with a short burst on a stereo track
 // and the plug-in inserted after it, sets four parameters through Ardour's own controls, exports,
 // saves; then it reopens the session, reads the controls back and exports again. Both exports must
-// hold the dry burst and its echo exactly 300 ms later, and be the same sample for sample.
+// hold the dry burst and its echo exactly 300 ms later, and be the same sample for sample. For the
+// VST3, two more sessions add a second track, "Key", routed into the plug-in's side chain (Ardour's
+// Lua gives the plug-in one), with Duck Key listening to it: once playing a burst under the echo,
+// once silent; the echo must come out lowered by the key's level under its burst and unlowered
+// with the key silent.
 //
 // Everything Ardour writes (its settings, caches, plug-in scan results, the session) goes into a
 // temporary folder: HOME and the XDG folders point there, and Ardour looks for plug-ins only in the
@@ -88,6 +92,18 @@ constexpr Setting settings[] = {
     { "dryWet", "Dry/Wet", 0.5 },
 };
 
+// For the side-chain sessions, besides those: the ducker at its deepest, listening to the key.
+constexpr Setting duckSettings[] = {
+    { "characterOn", "Character On", 1.0 },
+    { "wowFlutterAmount", "Wow/Flutter", 0.0 },
+    { "duckAmount", "Duck", 1.0 },
+    { "duckKey", "Duck Key", 1.0 },
+};
+// The key generator's burst (keyburst.lua): from 0.45 s for 0.3 s, a square wave at 0.9, under the
+// echo of the dry burst (0.55 s), which is measured well inside it.
+constexpr int keyBurstStart = sampleRate * 45 / 100;
+constexpr int keyBurstEnd = keyBurstStart + sampleRate * 3 / 10;
+
 struct ArdourFormat
 {
     const char* name; // as Ardour's plug-in types are named
@@ -105,11 +121,17 @@ struct ArdourFormat
 
     // The settings as the session script takes them: "id|name=value;...". Ardour names a VST3's
     // controls as the plug-in shows them, an LV2's after the property's URI, which ends in the ID.
-    juce::String settingList() const
+    juce::String settingList (bool withDucking = false) const
     {
         juce::StringArray pairs;
-        for (const auto& setting : settings)
+        const auto add = [&] (const Setting& setting) {
             pairs.add (juce::String (setting.id) + "|" + setting.name + "=" + juce::String (controlValue (setting), 9));
+        };
+        for (const auto& setting : settings)
+            add (setting);
+        if (withDucking)
+            for (const auto& setting : duckSettings)
+                add (setting);
         return pairs.joinIntoString (";");
     }
 };
@@ -404,13 +426,18 @@ std::string exportFault (const juce::AudioBuffer<float>& audio)
 class ArdourWorkspace
 {
 public:
-    explicit ArdourWorkspace (const ArdourFormat& format) : root (juce::File::createTempFile ("kestrova-ardour"))
+    // keyKind: nullptr for a session without a side chain; "burst" or "silent" for one whose "Key"
+    // track feeds the plug-in's side chain, playing the key generator or nothing (see session.lua).
+    explicit ArdourWorkspace (const ArdourFormat& format, const char* keyKind = nullptr) :
+        root (juce::File::createTempFile ("kestrova-ardour"))
     {
         root.createDirectory();
         const auto home = root.getChildFile ("home");
         const auto config = home.getChildFile (".config");
         config.getChildFile ("ardour7/scripts").createDirectory();
-        scriptsFolder.getChildFile ("burst.lua").copyFileTo (config.getChildFile ("ardour7/scripts/burst.lua"));
+        for (const auto* script : { "burst.lua", "keyburst.lua" })
+            scriptsFolder.getChildFile (script).copyFileTo (
+                config.getChildFile ("ardour7/scripts").getChildFile (script));
         exports.createDirectory();
 
         environment = {
@@ -426,9 +453,11 @@ public:
             { "KESTROVA_SESSION_NAME", "echo" },
             { "KESTROVA_PLUGIN_TYPE", format.name },
             { "KESTROVA_PLUGIN_NAME", "Kestrova" },
-            { "KESTROVA_SET", format.settingList() },
+            { "KESTROVA_SET", format.settingList (keyKind != nullptr) },
             { "KESTROVA_RANGE_SAMPLES", juce::String (rangeSamples) },
         };
+        if (keyKind != nullptr)
+            environment.emplace_back ("KESTROVA_KEY", keyKind);
     }
 
     // Kept when KESTROVA_ARDOUR_KEEP is set, to look into a failure.
@@ -486,6 +515,7 @@ public:
 private:
     void useEnvironment() const
     {
+        unsetenv ("KESTROVA_KEY");
         for (const auto& [name, value] : environment)
             setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
     }
@@ -523,36 +553,13 @@ protected:
     // all: its exporter's deadlock comes more often on a busy machine (twice in a row was seen).
     void runSession (int number)
     {
-        constexpr int maxAttempts = 6;
         SCOPED_TRACE ("session " + std::to_string (number));
         const auto& format = GetParam();
         for (int attempt = 1;; ++attempt)
         {
             ArdourWorkspace workspace (format);
             const auto again = [&] (const ProgramRun& run, const char* what)
-            {
-                // An export's teardown starts when its range is done, which follows the first
-                // progress line closely (a short range is done before the next one).
-                const auto* reached = juce::String (what).contains ("export") ? "* Exporting Audio" : "KESTROVA saved";
-                const auto* teardownAbort = ardoursTeardownAbort (run, reached);
-                const auto isExport = juce::String (what).contains ("export");
-                const auto exporterCrash = isExport && ardoursExporterCrash (run);
-                const auto exportDeadlock = isExport && ardoursExportDeadlock (run);
-                if ((teardownAbort == nullptr && !exporterCrash && !exportDeadlock) || attempt >= maxAttempts)
-                    return false;
-                if (teardownAbort != nullptr)
-                    std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
-                              << "\", its known fault); again" << std::endl;
-                else if (exporterCrash)
-                    std::cout << what << ": Ardour's exporter crashed freeing its objects (signal " << run.signal
-                              << ", its known fault, a stack of Ardour's frames only); again" << std::endl;
-                else
-                    std::cout << what << ": Ardour's exporter never started (its main thread and its butler "
-                              << "waiting for each other, its known fault); again" << std::endl;
-                return true;
-            };
-            const auto failure = [] (const ProgramRun& run, const char* what)
-            { return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (16000); };
+            { return isOwnFault (run, what, attempt); };
 
             if (format.isVst3())
             {
@@ -592,6 +599,73 @@ protected:
             return;
         }
     }
+
+    // Whether a run ended in one of Ardour's own faults (see the top of this file) and may start
+    // again, which it says; never at the last attempt.
+    static bool isOwnFault (const ProgramRun& run, const char* what, int attempt)
+    {
+        // An export's teardown starts when its range is done, which follows the first progress
+        // line closely (a short range is done before the next one).
+        const auto isExport = juce::String (what).contains ("export");
+        const auto* teardownAbort = ardoursTeardownAbort (run, isExport ? "* Exporting Audio" : "KESTROVA saved");
+        const auto exporterCrash = isExport && ardoursExporterCrash (run);
+        const auto exportDeadlock = isExport && ardoursExportDeadlock (run);
+        if ((teardownAbort == nullptr && !exporterCrash && !exportDeadlock) || attempt >= maxAttempts)
+            return false;
+        if (teardownAbort != nullptr)
+            std::cout << what << ": Ardour aborted in its teardown (\"" << teardownAbort
+                      << "\", its known fault); again" << std::endl;
+        else if (exporterCrash)
+            std::cout << what << ": Ardour's exporter crashed freeing its objects (signal " << run.signal
+                      << ", its known fault, a stack of Ardour's frames only); again" << std::endl;
+        else
+            std::cout << what << ": Ardour's exporter never started (its main thread and its butler "
+                      << "waiting for each other, its known fault); again" << std::endl;
+        return true;
+    }
+
+    static juce::String failure (const ProgramRun& run, const char* what)
+    {
+        return what + juce::String (" ") + run.outcome() + ":\n" + run.output.getLastCharacters (16000);
+    }
+
+    // A new session with the "Key" track in the plug-in's side chain (keyKind "burst" or
+    // "silent"), the ducker listening to it, saved and exported; its export, or nothing after a
+    // failure (reported). Ardour's own faults make it start again, as for the sessions above.
+    std::optional<juce::AudioBuffer<float>> exportKeyedSession (const char* keyKind)
+    {
+        SCOPED_TRACE (juce::String ("key ") + keyKind);
+        for (int attempt = 1;; ++attempt)
+        {
+            ArdourWorkspace workspace (GetParam(), keyKind);
+            const auto scan = workspace.scanVst3();
+            EXPECT_TRUE (scan.succeeded()) << failure (scan, "ardour-vst3-scanner");
+            if (!scan.succeeded())
+                return std::nullopt;
+
+            const auto created = workspace.runStep ("create");
+            if (isOwnFault (created, "ardour7-lua (create)", attempt))
+                continue;
+            EXPECT_TRUE (created.succeeded() && created.output.contains ("KESTROVA key " + juce::String (keyKind)) &&
+                         created.output.contains ("KESTROVA done"))
+                << failure (created, "ardour7-lua (create)");
+            if (HasFailure())
+                return std::nullopt;
+
+            const auto exported = workspace.exportSnapshot ("echo");
+            if (isOwnFault (exported, "ardour7-export (keyed session)", attempt))
+                continue;
+            EXPECT_TRUE (exported.succeeded()) << failure (exported, "ardour7-export (keyed session)");
+            auto audio = readWav (workspace.exportFile ("echo"));
+            EXPECT_TRUE (audio.has_value()) << "no export of the keyed session";
+            if (!exported.succeeded() || !audio.has_value())
+                return std::nullopt;
+            EXPECT_EQ (exportFault (*audio), "") << "export of the keyed session";
+            return audio;
+        }
+    }
+
+    static constexpr int maxAttempts = 6;
 
     // The values Ardour's own controls hold after reopening. Ardour 7 shows an LV2 plug-in's
     // parameters (LV2 properties) as controls that hold only what the host itself set through them:
@@ -688,6 +762,50 @@ TEST_P (RealArdour, EchoesTheBurstAndRestoresItsSession)
 {
     for (int number = 1; number <= sessionRuns() && !HasFatalFailure(); ++number)
         runSession (number);
+}
+
+// A second track, "Key", feeds the plug-in's side chain, and Duck Key listens to it: the echo of the
+// dry burst, which falls under the key's burst, comes out lowered, by the key's level; with the key
+// track silent it comes out as loud as the dry burst (Dry/Wet 0.5), and until the key's burst
+// begins the two exports are the same sample for sample.
+TEST_P (RealArdour, DucksTheEchoUnderATrackInItsSideChain)
+{
+    if (!GetParam().isVst3())
+        GTEST_SKIP() << "the LV2 has no side chain";
+
+    const auto keyed = exportKeyedSession ("burst");
+    const auto unkeyed = exportKeyedSession ("silent");
+    ASSERT_TRUE (keyed.has_value() && unkeyed.has_value());
+    ASSERT_EQ (keyed->getNumSamples(), unkeyed->getNumSamples());
+
+    const auto burst = firstSound (*keyed, 0, 0, rangeSamples);
+    ASSERT_EQ (firstSound (*unkeyed, 0, 0, rangeSamples), burst) << "the two exports start alike";
+    ASSERT_LT (burst + echoDelay + burstLength, keyBurstEnd - 4096) << "the echo lies inside the key's burst";
+    ASSERT_GT (burst + echoDelay, keyBurstStart + 4096);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (channel));
+        const auto peak = [&] (const juce::AudioBuffer<float>& audio, int from, int length)
+        { return audio.getMagnitude (channel, from, length); };
+
+        const auto dry = peak (*unkeyed, burst, burstLength);
+        const auto under = peak (*keyed, burst + echoDelay, burstLength);
+        const auto without = peak (*unkeyed, burst + echoDelay, burstLength);
+        std::cout << "channel " << channel << ": dry burst " << juce::Decibels::gainToDecibels (dry)
+                  << " dBFS; its echo under the key's burst " << juce::Decibels::gainToDecibels (under)
+                  << " dBFS, with the key silent " << juce::Decibels::gainToDecibels (without) << " dBFS ("
+                  << juce::Decibels::gainToDecibels (under / without) << " dB)" << std::endl;
+
+        EXPECT_NEAR (without, dry, dry * 0.05f) << "a silent key ducks nothing";
+        // The key's square wave at 0.9 holds the follower at 0.9: the echo at 0.1 of its level.
+        EXPECT_NEAR (under, without * 0.1f, without * 0.005f) << "lowered by 20 dB under the key's burst";
+
+        int differences = 0;
+        for (int i = 0; i < keyBurstStart; ++i)
+            differences += keyed->getSample (channel, i) != unkeyed->getSample (channel, i) ? 1 : 0;
+        EXPECT_EQ (differences, 0) << "before the key's burst the key changes nothing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, RealArdour, ::testing::ValuesIn (ardourFormats()),

@@ -224,6 +224,38 @@ TEST (RealTime, SwitchesFlippedEveryFewBlocksNeverAllocate)
     EXPECT_EQ (allocations.load(), 0);
 }
 
+// With the side chain on, the key's channels follow the main ones in the block and the ducker listens
+// to them, then to the input again, as automation switches Duck Key.
+TEST (RealTime, ProcessBlockWithTheKeyNeverAllocates)
+{
+    KestrovaAudioProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    switchEverythingOn (p);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (4, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (2);
+
+    counting = true;
+    for (int block = 0; block < 2000; ++block)
+    {
+        fillWithNoise (buffer, random);
+
+        set (p, ParamIDs::duckKey, block % 300 < 150 ? 1.0f : 0.0f);
+        set (p, ParamIDs::freeze, block % 700 > 650 ? 1.0f : 0.0f);
+        const auto length = block % 7 == 0 ? 0 : (block % 5 == 0 ? 100 : 512);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 4, 0, length);
+        p.processBlock (view, midi);
+    }
+    counting = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+}
+
 TEST (RealTime, ProgramChosenOnTheAudioThreadNeverAllocates)
 {
     // Some hosts change the program from their audio thread: the choice is only noted there.

@@ -17,6 +17,7 @@ constexpr float zooms[] = { 1.0f, 2.0f };
 
 // The file names of the five panels, left to right.
 constexpr const char* panelNames[] = { "delay", "tone", "character", "reverb", "output" };
+constexpr int characterPanel = 2;
 constexpr int reverbPanel = 3;
 
 // A fresh folder under the system's temporary folder for the editor's templates and zoom
@@ -137,6 +138,25 @@ std::vector<EditorPicture> renderEditorPictures()
             const auto window = snapshotAt (*editor, zoom);
             const auto& reverb = editor->getSections()[(size_t)reverbPanel].bounds;
             pictures.push_back ({ "reverb-spring" + zoomSuffix (zoom), opaqueCopy (window, scaled (reverb, zoom)) });
+        }
+    }
+
+    {
+        // Ducking under another track: the section on, DUCK up and KEY on, with a host feeding the
+        // side chain (so no "no key" note).
+        KestrovaAudioProcessor processor;
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (true, KestrovaAudioProcessor::keyBusIndex) = juce::AudioChannelSet::stereo();
+        processor.setBusesLayout (layout);
+        auto editor = session.openEditor (
+            processor,
+            { { ParamIDs::characterOn, 1.0f }, { ParamIDs::duckAmount, 0.6f }, { ParamIDs::duckKey, 1.0f } });
+
+        for (const auto zoom : zooms)
+        {
+            const auto window = snapshotAt (*editor, zoom);
+            const auto& character = editor->getSections()[(size_t)characterPanel].bounds;
+            pictures.push_back ({ "character-key" + zoomSuffix (zoom), opaqueCopy (window, scaled (character, zoom)) });
         }
     }
 

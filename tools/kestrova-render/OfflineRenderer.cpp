@@ -32,10 +32,13 @@ bool useChannelLayout (juce::AudioProcessor& processor, int numChannels)
     if (numChannels != 1 && numChannels != 2)
         return false;
 
+    // The main buses only: a side chain the processor has stays as it is (off).
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    auto layout = processor.getBusesLayout();
+    if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
+        return false;
+    layout.getChannelSet (true, 0) = set;
+    layout.getChannelSet (false, 0) = set;
     return processor.setBusesLayout (layout);
 }
 

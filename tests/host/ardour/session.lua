@@ -3,6 +3,10 @@
 -- the parameters of KESTROVA_SET written through Ardour's controls, the session's range, a save.
 -- KESTROVA_STEP "reopen": the saved session loaded and run for a few seconds, the plug-in's
 -- controls read back, a save as the snapshot "reopened" (so the plug-in's state is asked for again).
+-- With KESTROVA_KEY set ("burst" or "silent"), "create" also makes a second stereo track, "Key",
+-- that feeds the plug-in's side chain instead of the master bus: Ardour gives the plug-in a side
+-- chain, whose inputs it maps to the plug-in's key inputs; with "burst" the track plays the key
+-- generator (keyburst.lua), with "silent" nothing.
 -- The test exports each saved snapshot with ardour7-export. Ardour 7.3's own export object for Lua
 -- (Session:simple_export) damages the heap, with no plug-in in the session at all, so it is not used.
 -- Every line the test reads starts with "KESTROVA "; the last one is "KESTROVA done".
@@ -93,6 +97,45 @@ local function close ()
 	close_session ()
 end
 
+-- Waits until Ardour has routed a new track's outputs to the master bus (it does so on a thread of its
+-- own); a session saved before that has a track that feeds nothing.
+local function wait_for_master (track)
+	local master_in = Session:master_out ():input ()
+	for _ = 1, 500 do
+		if track:output ():audio (0):connected_to (master_in:audio (0):name ())
+			and track:output ():audio (1):connected_to (master_in:audio (1):name ()) then
+			return true
+		end
+		wait_seconds (0.01)
+	end
+	return false
+end
+
+-- The track "Key" after the echo's, feeding the plug-in's side chain and nothing else.
+local function add_key_track (echo_track, plugin, kind)
+	local tracks = Session:new_audio_track (2, 2, nil, 1, "Key", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	local key = tracks:front ()
+	if kind == "burst" then
+		local generator = ARDOUR.LuaAPI.new_luaproc (Session, "Kestrova Test Key")
+		assert (not generator:isnil (), "the key generator script is not found")
+		assert (key:add_processor_by_index (generator, 0, nil, true) == 0)
+	end
+	assert (wait_for_master (key), "the key track was never routed to the master bus")
+	key:output ():disconnect_all (nil)
+
+	assert (echo_track:add_sidechain (plugin), "Ardour gave the plug-in no side chain")
+	local side_chain = plugin:to_insert ():sidechain_input ()
+	assert (not side_chain:isnil () and side_chain:n_ports ():n_audio () == 2, "the side chain has no two inputs")
+	for c = 0, 1 do
+		assert (key:output ():audio (c):connect (side_chain:audio (c):name ()) == 0, "the key track was not connected")
+	end
+	local map = plugin:to_insert ():input_map (0)
+	for pin = 2, 3 do
+		assert (map:get (ARDOUR.DataType ("audio"), pin) == pin, "the side chain does not reach the key's inputs")
+	end
+	print ("KESTROVA key " .. kind)
+end
+
 -- A new session: a stereo track fed by the burst generator, the plug-in after it, the settings
 -- written through Ardour's controls, saved. Returns what turns the range marker into the session
 -- range once the session is closed.
@@ -109,17 +152,11 @@ local function create ()
 	assert (not plugin:isnil (), "Ardour did not find the plug-in")
 	assert (track:add_processor_by_index (plugin, 1, nil, true) == 0, "the plug-in was not inserted")
 
-	-- Ardour connects a new track to the master bus on a thread of its own; a session saved
-	-- before that has a track that feeds nothing.
-	local master_in = Session:master_out ():input ()
-	local routed = false
-	for _ = 1, 500 do
-		routed = track:output ():audio (0):connected_to (master_in:audio (0):name ())
-			and track:output ():audio (1):connected_to (master_in:audio (1):name ())
-		if routed then break end
-		wait_seconds (0.01)
+	assert (wait_for_master (track), "the track was never routed to the master bus")
+	local key_kind = os.getenv ("KESTROVA_KEY")
+	if key_kind then
+		add_key_track (track, plugin, key_kind)
 	end
-	assert (routed, "the track was never routed to the master bus")
 
 	local controls = plugin_controls (plugin)
 	for setting, _, value in settings () do

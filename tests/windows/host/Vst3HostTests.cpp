@@ -85,6 +85,7 @@ TEST (WindowsVst3, ListsTheParametersInHostOrderWithTheirDefaults)
         { "Springs", "2", "" },
         { "Spring Tension", "", "" },
         { "Spring Mix", "", "" },
+        { "Duck Key", "Input", "" },
     };
 
     const auto parameters = HostedPlugin::productParameters (*plugin);
