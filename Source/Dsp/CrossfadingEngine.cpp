@@ -50,6 +50,7 @@ void CrossfadingEngine::prepare (const juce::dsp::ProcessSpec& spec)
     dryBuffer.setSize (numChannels, maxBlock);
     heldShares.setSize (1, maxBlock);
     liveShares.setSize (1, maxBlock);
+    processedShares.setSize (1, maxBlock);
 
     // Preparing clears all audio memory: nothing is left to fade from.
     numFading = 0;
@@ -171,12 +172,28 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
         }
     }
 
+    // Into the bypass and out of it the engines hear the input fade with the processed sound, so that
+    // their lines hold no step where it stopped or started: what they heard last before resting fades
+    // to silence, and what they hear first after it comes up from silence.
+    const auto towardsDryLength = towardsDry ? takeProcessedShares (numSamples) : 0;
+    if (towardsDry)
+    {
+        const auto* shares = processedShares.getReadPointer (0);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* dry = dryBuffer.getReadPointer (c);
+            auto* in = buffer.getWritePointer (c);
+            for (int k = 0; k < towardsDryLength; ++k)
+                in[k] = dry[k] * shares[k];
+        }
+    }
+
     for (int i = 0; i < numFading; ++i)
     {
         auto& f = fading[(size_t)i];
         f.buffer.setSize (numChannels, numSamples, false, false, true);
         for (int c = 0; c < numChannels; ++c)
-            f.buffer.copyFrom (c, 0, dryBuffer, c, 0, numSamples);
+            f.buffer.copyFrom (c, 0, towardsDry ? buffer : dryBuffer, c, 0, numSamples);
         if (i == 0)
         {
             f.engine.process (f.buffer, keyChannels, numKeyChannels);
@@ -206,7 +223,23 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
     }
 
     if (towardsDry)
-        blendTowardsDry (buffer);
+        blendTowardsDry (buffer, towardsDryLength);
+}
+
+// The processed share b at each sample of the block that lies inside the bypass fade; how many those
+// are (a fade back to the processed sound ends at its last sample, b = 1).
+int CrossfadingEngine::takeProcessedShares (int numSamples) noexcept
+{
+    processedShares.setSize (1, numSamples, false, false, true);
+    auto* shares = processedShares.getWritePointer (0);
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto t = processedShare.getNextValue();
+        if (t >= 1.0f)
+            return k;
+        shares[k] = fadeWeight (t);
+    }
+    return numSamples;
 }
 
 // The live engine's share at each sample of the block that lies inside the fade; how many those are.
@@ -255,20 +288,14 @@ void CrossfadingEngine::blendFadingEngines (juce::AudioBuffer<float>& buffer, in
         numFading = 0;
 }
 
-void CrossfadingEngine::blendTowardsDry (juce::AudioBuffer<float>& buffer) noexcept
+void CrossfadingEngine::blendTowardsDry (juce::AudioBuffer<float>& buffer, int length) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
     auto* const* out = buffer.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+    const auto* shares = processedShares.getReadPointer (0);
 
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const auto t = processedShare.getNextValue();
-        if (t >= 1.0f)
-            return; // back to the processed sound: the rest of the block is the engine's own
-        const auto b = fadeWeight (t);
+    for (int k = 0; k < length; ++k)
         for (int c = 0; c < numChannels; ++c)
-            out[c][k] = dry[c][k] + b * (out[c][k] - dry[c][k]);
-    }
+            out[c][k] = dry[c][k] + shares[k] * (out[c][k] - dry[c][k]);
 }

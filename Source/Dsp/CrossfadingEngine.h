@@ -34,9 +34,9 @@
 // takes every other setting at once), so that no path is ever cut off.
 //
 // Bypass. With b = 3 t^2 - 2 t^3 of the processed share t (the same smoother over 0.02 s, towards 0
-// while bypassed and 1 otherwise) and x the dry input, out = x + b x (E - x), E being the output
-// above. A block with t resting at 1 is E untouched; a bypassed block with t resting at 0 is the input
-// untouched, and no engine runs (as a bypassed plug-in does), any fade being dropped.
+// while bypassed and 1 otherwise) and x the dry input, the engines hear b x x and out = x + b x (E - x),
+// E being the output above. A block with t resting at 1 is E untouched; a bypassed block with t resting at 0 is the
+// input untouched, and no engine runs (as a bypassed plug-in does), any fade being dropped.
 //
 // Outside fades every sample is the live engine's, bit for bit, so a fade leaves nothing behind but
 // what the echo and the reverb heard during it.
@@ -96,7 +96,8 @@ private:
     int takeLiveShares (int numSamples) noexcept;
     EchoBlend fadingEchoFor (int length) const noexcept;
     void blendFadingEngines (juce::AudioBuffer<float>& buffer, int fadeLength) noexcept;
-    void blendTowardsDry (juce::AudioBuffer<float>& buffer) noexcept;
+    int takeProcessedShares (int numSamples) noexcept;
+    void blendTowardsDry (juce::AudioBuffer<float>& buffer, int length) noexcept;
 
     struct FadingEngine
     {
@@ -120,6 +121,7 @@ private:
     bool tapsPending = false;
 
     juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> heldShares; // h at each sample of the block
-    juce::AudioBuffer<float> liveShares; // a at each sample of the block
+    juce::AudioBuffer<float> heldShares;      // h at each sample of the block
+    juce::AudioBuffer<float> liveShares;      // a at each sample of the block
+    juce::AudioBuffer<float> processedShares; // b at each sample of the block
 };

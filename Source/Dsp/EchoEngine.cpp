@@ -58,7 +58,7 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto* smoother : { &outputGainSmoother, &dryWetSmoother, &reverbMixSmoother, &springMixSmoother })
         smoother->reset (sampleRateHz, 0.02);
     // The switches' ramps start settled: after prepare there is nothing to fade from.
-    for (auto* ramp : { &reverseShare, &roomInput })
+    for (auto* ramp : { &reverseShare, &roomInput, &frozenShare })
     {
         const auto target = ramp->getTargetValue();
         ramp->reset (sampleRateHz, 0.02);
@@ -87,6 +87,9 @@ void EchoEngine::copyStateFrom (const EchoEngine& other) noexcept
     reverseGrains = other.reverseGrains; // same slice sizes, so the buffers are copied into, not made
     reverseOn = other.reverseOn;
     reverseShare = other.reverseShare;
+    frozenShare = other.frozenShare;
+    loopedAt = other.loopedAt;
+    loopedDelay = other.loopedDelay;
     freezeOn = other.freezeOn;
     duckAmount = other.duckAmount;
     ducker = other.ducker;
@@ -153,14 +156,15 @@ void EchoEngine::process (juce::AudioBuffer<float>& buffer, const float* const* 
     // see every channel of the input (more than two, or frozen) the output stage runs it. Listening
     // to the key, it runs first, on the key alone.
     const auto keyed = duckOnKey;
-    const auto loopRunsDucker = !keyed && !freezeOn && numChannels <= 2;
+    const auto runsFrozen = freezeOn && !frozenShare.isSmoothing();
+    const auto loopRunsDucker = !keyed && !runsFrozen && numChannels <= 2;
     auto* duckGains = keyed || loopRunsDucker ? duckGainBuffer.getWritePointer (0) : nullptr;
     if (keyed)
         runKeyDucker (keyChannels, numKeyChannels, numSamples, duckGains);
 
     multiTap.clearPeaks();
-    const auto wetPeak = freezeOn ? runFrozen (numProcessed, numSamples)
-                                  : runLoop (buffer, numProcessed, numSamples, loopRunsDucker ? duckGains : nullptr);
+    const auto wetPeak = runsFrozen ? runFrozen (numProcessed, numSamples)
+                                    : runLoop (buffer, numProcessed, numSamples, loopRunsDucker ? duckGains : nullptr);
     for (int c = numProcessed; c < numChannels; ++c)
         wetBuffer.clear (c, 0, numSamples);
 
@@ -189,7 +193,22 @@ void EchoEngine::applySettings() noexcept
         reverseShare.setTargetValue (reverseOn ? 1.0f : 0.0f);
     else
         reverseShare.setCurrentAndTargetValue (reverseOn ? 1.0f : 0.0f);
+    const auto wasFrozen = freezeOn;
     freezeOn = s.characterOn && s.freeze;
+    if (!switchesKnown)
+    {
+        frozenShare.setCurrentAndTargetValue (freezeOn ? 1.0f : 0.0f);
+    }
+    else if (freezeOn != wasFrozen)
+    {
+        // The loop is at the delay the lines were last read at; a fade that turns back keeps its loop.
+        if (!frozenShare.isSmoothing())
+        {
+            loopedAt = delayLines[0].getDelayWeights();
+            loopedDelay = delayLines[0].getDelay();
+        }
+        frozenShare.setTargetValue (freezeOn ? 1.0f : 0.0f);
+    }
     duckAmount = s.characterOn ? s.duckAmount : 0.0f;
     duckOnKey = s.duckKey;
 
@@ -251,7 +270,10 @@ float EchoEngine::runLoop (const juce::AudioBuffer<float>& input, int numChannel
     // that of the highest-numbered enabled tap, as taps are read after it.
     if (numSamples > 0)
     {
-        const auto lastDelay = multiTap.anyEnabled() ? multiTap.lastEnabledDelay() : mainDelay.getLastReadDelay();
+        // Going into freeze the lines keep the delay they will loop at.
+        auto lastDelay = multiTap.anyEnabled() ? multiTap.lastEnabledDelay() : mainDelay.getLastReadDelay();
+        if (freezeOn)
+            lastDelay = loopedDelay;
         for (int c = 0; c < numChannels; ++c)
             delayLines[(size_t)c].setDelay (lastDelay);
     }
@@ -286,6 +308,10 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     auto reverseRamp = reverseShare;
     const auto reverseFading = reverseRamp.isSmoothing();
     const auto reverse = reverseOn && !reverseFading;
+    // Into freeze or out of it (see frozenShare): going in, the echo is already the loop's read.
+    auto frozenRamp = frozenShare;
+    const auto loopFading = frozenRamp.isSmoothing();
+    const auto intoFreeze = loopFading && freezeOn;
     const auto chunkLength = safeChunkLength();
     // Both lines advance together, so when they start a block in step they stay in step for it.
     const auto inStep = numChannels == 2 && LagrangeDelayLine::Cursor::inStep (lines[0], lines[1]);
@@ -302,6 +328,19 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
         const auto length = std::min (chunkLength, numSamples - start);
         float toned[2][maxChunkLength], driven[2][maxChunkLength], gains[maxChunkLength], mixes[maxChunkLength];
         float preRead[2][maxChunkLength], tapSums[2][maxChunkLength];
+
+        // What the loop held: read where it looped, as it would have gone on reading.
+        float looped[2][maxChunkLength], loopedShares[maxChunkLength];
+        if (loopFading)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto cursor = lines[(size_t)c];
+                cursor.readRun (loopedAt, looped[c], length);
+            }
+            for (int j = 0; j < length; ++j)
+                loopedShares[j] = fadeWeight (frozenRamp.getNextValue());
+        }
 
         // The taps read one sample behind the main read: the main read advances the lines first.
         if (anyTaps)
@@ -405,6 +444,8 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                     for (int j = 0; j < length; ++j)
                         w[j] = preRead[c][j] + 0.0f; // as with taps summing to zero: -0 becomes +0
             }
+            if (intoFreeze)
+                std::copy (looped[c], looped[c] + length, w);
             wetPeak = std::max (wetPeak, largestMagnitude (w, length));
         }
 
@@ -424,6 +465,12 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
                 const auto v = fed[c][j] = input[j] + gains[j] * source[j];
                 beyondKnee |= !(std::abs (v) <= LoopLimiter::kneeStart);
             }
+            if (loopFading)
+                for (int j = 0; j < length; ++j)
+                {
+                    const auto v = fed[c][j] = fed[c][j] + loopedShares[j] * (looped[c][j] - fed[c][j]);
+                    beyondKnee |= !(std::abs (v) <= LoopLimiter::kneeStart);
+                }
         }
         for (int c = 0; c < numChannels; ++c)
         {
@@ -436,6 +483,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
 
     feedbackLoop = loop;
     reverseShare = reverseRamp;
+    frozenShare = frozenRamp;
     mainDelay = reader;
     wowFlutter = wow;
     multiTap.peaks = peaks;
@@ -467,6 +515,8 @@ int EchoEngine::safeChunkLength() const noexcept
     shortest -= static_cast<float> ((0.6 + 3.5) * deepestAmount * 0.001 * sampleRateHz) + 1.0f;
 
     shortest = std::min (shortest, multiTap.shortestEnabledDelay());
+    if (frozenShare.isSmoothing())
+        shortest = std::min (shortest, loopedDelay);
 
     const auto length = static_cast<int> (std::floor (shortest)) - 2;
     return std::clamp (length, 1, maxChunkLength);

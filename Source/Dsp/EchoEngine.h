@@ -126,6 +126,15 @@ private:
     // reversed one.
     juce::SmoothedValue<float> reverseShare{ 0.0f };
     bool freezeOn = false;
+    // Going into freeze or out of it, the lines do not go from taking the input and the feedback to
+    // looping their contents (or back) at once, a step that would come back an echo later: for 0.02 s
+    // the loop runs as unfrozen and what the lines are given fades between what it computes and the
+    // loop's own read (at the delay it loops at), written = fed + w x (looped - fed), with w the weight
+    // 3t^2 - 2t^3 of this smoother's t (0 unfrozen, 1 frozen). Going in, the echo is the loop's read
+    // from the first sample, exactly as when frozen.
+    juce::SmoothedValue<float> frozenShare{ 0.0f };
+    LagrangeDelayLine::Read loopedAt;
+    float loopedDelay = 0.0f;
     float duckAmount = 0.0f;
     bool duckOnKey = false;
     Ducker ducker;

@@ -173,6 +173,7 @@ public:
     // Limits the delay to 0 .. the maximum and keeps it for reads that give no delay of their own.
     void setDelay (float delayInSamples) noexcept;
     float getDelay() const noexcept { return delay; }
+    const Read& getDelayWeights() const noexcept { return current; }
 
     // Reads at the stored delay; moves the read position one sample on when asked.
     float popSample (bool updateReadPointer = true) noexcept;

@@ -144,11 +144,14 @@ TEST (Freeze, LoopsTheLastReadPeriodAndShutsOutTheInput)
         const auto input = makeNoise (2, 88200, 1.0f, 4);
         const auto out = rig.run (input, frozen, taps);
 
-        // The fully wet output is x + (w - x): the echo w within a rounding step.
+        // The fully wet output is x + (w - x): the echo w within a rounding step. The lines take the
+        // loop over 20 ms (what came in last fades into the loop, so its seam makes no click): the
+        // head of the second pass is that crossfade, every sample after it repeats the pass before.
         const auto echo = [&] (int k) { return out.getSample (0, k); };
         const auto period = c.expectedPeriod > 0 ? c.expectedPeriod : delay;
+        const auto crossfade = rig.samplesOf (20.0);
         auto largestDifference = 0.0f;
-        for (int k = period; k < out.getNumSamples(); ++k)
+        for (int k = period + crossfade; k < out.getNumSamples(); ++k)
             largestDifference = std::max (largestDifference, std::abs (echo (k) - echo (k - period)));
         EXPECT_EQ (largestDifference<1.0e-6f, c.expectedPeriod> 0) << largestDifference;
         EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.1f);

@@ -21,6 +21,9 @@ constexpr float toneHz = 220.0f;
 constexpr float toneAmplitude = 0.25118864f; // -12 dBFS
 constexpr double settleSeconds = 1.0;
 constexpr double spanSeconds = 0.1;
+// A step that a switch leaves in the echo lines or a reverb is heard only an echo (or a reverb's
+// comb) later: the same figure over a span that the main echo and the first taps come back in.
+constexpr double longSpanSeconds = 0.6;
 // The tone comes in gently, so that the echoes of its start (the taps reach 1.5 s back) are no clicks.
 constexpr double toneFadeInSeconds = 0.1;
 
@@ -48,7 +51,7 @@ Rendered render (const Render& r, bool change, double sampleRate, int blockSize)
     p.prepareToPlay (sampleRate, blockSize);
 
     const auto settle = (int)(settleSeconds * sampleRate);
-    const auto total = settle + (int)(spanSeconds * sampleRate) + 2 * blockSize;
+    const auto total = settle + (int)(longSpanSeconds * sampleRate) + 2 * blockSize;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     Rendered out;
@@ -113,14 +116,19 @@ float largestSecondDifference (const Rendered& r, int from, int length)
     return largest;
 }
 
-// How much larger the changed render's largest second difference is than the unchanged one's.
-float spikeOf (const Render& r, double sampleRate, int blockSize)
+// How much larger the changed render's largest second difference is than the unchanged one's, over the
+// span after the change and over the long span.
+std::pair<float, float> spikesOf (const Render& r, double sampleRate, int blockSize)
 {
     const auto unchanged = render (r, false, sampleRate, blockSize);
     const auto changed = render (r, true, sampleRate, blockSize);
     const auto from = changeIndex (sampleRate, blockSize);
-    const auto length = (int)(spanSeconds * sampleRate);
-    return largestSecondDifference (changed, from, length) / largestSecondDifference (unchanged, from, length);
+    const auto spike = [&] (double seconds)
+    {
+        const auto length = (int)(seconds * sampleRate);
+        return largestSecondDifference (changed, from, length) / largestSecondDifference (unchanged, from, length);
+    };
+    return { spike (spanSeconds), spike (longSpanSeconds) };
 }
 
 Setup set (std::vector<std::pair<const char*, float>> values)
@@ -208,9 +216,11 @@ TEST (SwitchClicks, NoChangeOfASwitchClicks)
             {
                 SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (sampleRate) + " Hz, blocks of " +
                               juce::String (blockSize));
-                const auto spike = spikeOf (c.render, sampleRate, blockSize);
+                const auto [spike, later] = spikesOf (c.render, sampleRate, blockSize);
                 EXPECT_LE (spike, 3.0f);
+                EXPECT_LE (later, 3.0f) << "over " << longSpanSeconds << " s";
                 if (std::getenv ("KESTROVA_PRINT_SPIKES") != nullptr)
-                    printf ("%-36s %6.0f Hz %4d: x%.1f\n", c.name, sampleRate, blockSize, spike);
+                    printf ("%-36s %6.0f Hz %4d: x%.1f (x%.1f over %.1f s)\n", c.name, sampleRate, blockSize, spike,
+                            later, longSpanSeconds);
             }
 }
