@@ -206,8 +206,8 @@ TEST_F (SaveDialogTest, SavingWritesATemplateAndNumbersARepeatedName)
 TEST_F (SaveDialogTest, TheNameFieldHasTheKeyboardWithTheProposedNameSelected)
 {
     if (runningUnderWine())
-        GTEST_SKIP() << "under Wine the Return key handed to the dialog's window saves the proposed name, "
-                        "not the typed one (not seen on Linux; not yet checked on Windows itself)";
+        GTEST_SKIP() << "under Wine the first message after the Return key puts the proposed name back into the "
+                        "field, so the dialog saves it and not the typed one (a bare juce::AlertWindow does the same)";
 
     auto& dialog = openSaveDialog();
     auto* field = dialog.getTextEditor ("name");

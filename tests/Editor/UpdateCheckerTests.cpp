@@ -125,8 +125,9 @@ TEST (UpdateChecker, EditorKeepsTheLinkHiddenWhenNothingNewerIsKnown)
 TEST (UpdateChecker, ClosingTheWindowDuringASlowAnswerNeitherBlocksNorShowsIt)
 {
     if (runningUnderWine())
-        GTEST_SKIP() << "under Wine a web request cancelled from another thread runs on: the closing window "
-                        "waits out the 2.5 s stop limit (not seen on Linux; not yet checked on Windows itself)";
+        GTEST_SKIP() << "under Wine the framework's web request ends neither when cancelled from another thread "
+                        "nor at its 2 s timeout, but only with the server's answer (a bare juce::WebInputStream "
+                        "does the same), so the closing window waits out its 2.5 s stop limit";
 
     EditorFixture fixture;
     LocalHttpServer slow (R"({"version":"9.0"})", 20000);
