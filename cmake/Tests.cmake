@@ -6,14 +6,7 @@ include(GoogleTest)
 
 find_program(XVFB_RUN xvfb-run)
 
-file(GLOB_RECURSE KESTROVA_TEST_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Core/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Dsp/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Presets/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Controls/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Editor/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/Standalone/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+include(UnitTestSources)
 
 add_executable(kestrova_tests ${KESTROVA_TEST_SOURCES})
 kestrova_link_product(kestrova_tests)

@@ -1,10 +1,11 @@
 # Tests of the Windows build, run under Wine by scripts/test-windows: a small host program that
-# loads the built VST3 through the framework's VST3 hosting, as a Windows host would, and a test
-# program that links the product library for what only shows in-process (the user preset folder).
+# loads the built VST3 through the framework's VST3 hosting, as a Windows host would, a test
+# program that links the product library for what only shows in-process (the user preset folder),
+# and the unit tests of the Linux build, compiled by this compiler against this build's library.
 
 # GoogleTest from Debian's source package, built with the cross compiler.
 set(KESTROVA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory("${KESTROVA_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
@@ -40,3 +41,12 @@ add_executable(kestrova_windows_tests ${KESTROVA_WINDOWS_TEST_SOURCES}
 kestrova_link_product(kestrova_windows_tests)
 target_link_libraries(kestrova_windows_tests PRIVATE GTest::gtest)
 kestrova_set_warnings(kestrova_windows_tests)
+
+# The unit tests find their fixtures relative to their sources (or to the build folder, as ccache
+# rewrites source paths), so scripts/test-windows runs them from the build folder.
+include(UnitTestSources)
+add_executable(kestrova_windows_unit_tests ${KESTROVA_TEST_SOURCES})
+kestrova_link_product(kestrova_windows_unit_tests)
+target_include_directories(kestrova_windows_unit_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_link_libraries(kestrova_windows_unit_tests PRIVATE GTest::gtest GTest::gmock)
+kestrova_set_warnings(kestrova_windows_unit_tests)

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <map>
 #include <thread>
+
+#if JUCE_WINDOWS
+#include <windows.h>
+
+#include <tlhelp32.h>
+#else
+#include <dirent.h>
+#endif
 
 using namespace EditorTestSupport;
 
@@ -78,6 +85,30 @@ void expectActive (const std::vector<juce::Component*>& components, bool active)
     }
 }
 
+#if JUCE_WINDOWS
+int countThreads()
+{
+    int n = 0;
+    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof (entry);
+    for (auto more = Thread32First (snapshot, &entry); more; more = Thread32Next (snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++n;
+    CloseHandle (snapshot);
+    return n;
+}
+
+// Windows' kernel handles stand for the open files, events and windows' resources.
+int countOpenFiles()
+{
+    DWORD n = 0;
+    return GetProcessHandleCount (GetCurrentProcess(), &n) ? static_cast<int> (n) : -1;
+}
+#else
 int countEntries (const char* folder)
 {
     int n = 0;
@@ -89,6 +120,17 @@ int countEntries (const char* folder)
     }
     return n;
 }
+
+int countThreads()
+{
+    return countEntries ("/proc/self/task");
+}
+
+int countOpenFiles()
+{
+    return countEntries ("/proc/self/fd");
+}
+#endif
 } // namespace
 
 TEST_F (EditorBehaviourTest, ControlTableHasEveryRowInOrderWithItsSectionAndColumn)
@@ -419,8 +461,8 @@ TEST_F (EditorBehaviourTest, OpeningAndClosingTwentyTimesLeavesNothingBehindAndC
     processor.setTapValue (TapValueIds::make (8, TapValueIds::Field::pan), -0.77f);
 
     const auto settings = captureSettings();
-    const int threads = countEntries ("/proc/self/task");
-    const int files = countEntries ("/proc/self/fd");
+    const int threads = countThreads();
+    const int files = countOpenFiles();
     const int desktopWindows = juce::Desktop::getInstance().getNumComponents();
 
     for (int i = 0; i < 20; ++i)
@@ -433,8 +475,8 @@ TEST_F (EditorBehaviourTest, OpeningAndClosingTwentyTimesLeavesNothingBehindAndC
     pumpMessages (100);
 
     EXPECT_EQ (captureSettings(), settings);
-    EXPECT_EQ (countEntries ("/proc/self/task"), threads);
-    EXPECT_EQ (countEntries ("/proc/self/fd"), files);
+    EXPECT_EQ (countThreads(), threads);
+    EXPECT_EQ (countOpenFiles(), files);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
     EXPECT_TRUE (presetFolder.folder.findChildFiles (juce::File::findFiles, false).isEmpty());
 }

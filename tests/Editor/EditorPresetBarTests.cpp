@@ -2,6 +2,7 @@
 #include "Core/TapValueIds.h"
 #include "Editor/EditorTestSupport.h"
 #include "Presets/FactoryPresets.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,10 @@ TEST_F (SaveDialogTest, SavingWritesATemplateAndNumbersARepeatedName)
 
 TEST_F (SaveDialogTest, TheNameFieldHasTheKeyboardWithTheProposedNameSelected)
 {
+    if (runningUnderWine())
+        GTEST_SKIP() << "under Wine the first message after the Return key puts the proposed name back into the "
+                        "field, so the dialog saves it and not the typed one (a bare juce::AlertWindow does the same)";
+
     auto& dialog = openSaveDialog();
     auto* field = dialog.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
@@ -214,7 +219,7 @@ TEST_F (SaveDialogTest, TheNameFieldHasTheKeyboardWithTheProposedNameSelected)
     auto* peer = dialog.getPeer();
     ASSERT_NE (peer, nullptr);
     for (const auto c : { 'D', 'u', 'b' })
-        peer->handleKeyPress (juce::KeyPress (c, {}, c));
+        peer->handleKeyPress (juce::KeyPress (c, {}, static_cast<juce::juce_wchar> (c)));
     EXPECT_EQ (field->getText(), "Dub");
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));

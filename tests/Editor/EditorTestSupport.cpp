@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#if JUCE_LINUX
 #include <dlfcn.h>
+#endif
 
 namespace juce
 {
@@ -136,6 +138,7 @@ bool prepareDisplay()
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         return false;
 
+#if JUCE_LINUX
     // The framework has loaded Xlib by now (it found the displays through it).
     using ErrorHandler = int (*) (void*, void*);
     using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
@@ -145,6 +148,7 @@ bool prepareDisplay()
             setErrorHandler ([] (void*, void*) { return 0; });
         dlclose (xlib);
     }
+#endif
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Editor/EditorTestSupport.h"
 #include "Editor/UpdateChecker.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,11 @@ TEST (UpdateChecker, EditorKeepsTheLinkHiddenWhenNothingNewerIsKnown)
 
 TEST (UpdateChecker, ClosingTheWindowDuringASlowAnswerNeitherBlocksNorShowsIt)
 {
+    if (runningUnderWine())
+        GTEST_SKIP() << "under Wine the framework's web request ends neither when cancelled from another thread "
+                        "nor at its 2 s timeout, but only with the server's answer (a bare juce::WebInputStream "
+                        "does the same), so the closing window waits out its 2.5 s stop limit";
+
     EditorFixture fixture;
     LocalHttpServer slow (R"({"version":"9.0"})", 20000);
 

@@ -313,6 +313,10 @@ TEST (UserPresetFiles, ReadOnlyFolderMakesSavingReportFailure)
 
 TEST (UserPresetFiles, StandardFolderIsInTheUsersApplicationData)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "the folder follows HOME on Linux only; on Windows it is the roaming application data "
+                    "the shell reports (WindowsUserPresets in kestrova_windows_tests holds that)";
+#else
     TempFolder temp;
     const char* home = std::getenv ("HOME");
     const juce::String savedHome = home != nullptr ? home : "";
@@ -334,4 +338,5 @@ TEST (UserPresetFiles, StandardFolderIsInTheUsersApplicationData)
     EXPECT_FALSE (folder.exists()) << "made only when first asked for";
     EXPECT_EQ (state.getUserPresetFolder(), folder);
     EXPECT_TRUE (folder.isDirectory());
+#endif
 }

@@ -1,3 +1,4 @@
+#include "Editor/KestrovaAudioProcessorEditor.h"
 #include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetBarState.h"
 
@@ -60,4 +61,37 @@ TEST (WindowsUserPresets, SavedTemplateLandsInTheFolderAndIsListedAgain)
     EXPECT_NE (nextWindow.findUserPreset ("Wine Template"), nullptr);
 
     folder.getParentDirectory().deleteRecursively();
+}
+
+// The editor's zoom is the user's, beside the templates: the file appears with the first zoom
+// kept, and the next window (of another instance, as after a restart of the host) opens at it.
+TEST (WindowsUserPresets, ZoomIsKeptBesideTheTemplatesAndReadByTheNextWindow)
+{
+    if (!profileIsDisposable())
+        GTEST_SKIP() << "would write into this user's real settings";
+
+    const auto folder = shellRoamingAppData().getChildFile ("Kestrova");
+    const auto settings = folder.getChildFile ("Editor.settings");
+    folder.deleteRecursively();
+
+    {
+        KestrovaAudioProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto* window = dynamic_cast<KestrovaAudioProcessorEditor*> (editor.get());
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getZoom(), 1.0f);
+        EXPECT_FALSE (settings.exists()) << "made only when a zoom is kept";
+
+        window->setZoom (1.5f);
+    }
+    EXPECT_TRUE (settings.existsAsFile());
+
+    KestrovaAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* window = dynamic_cast<KestrovaAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getZoom(), 1.5f);
+    editor.reset();
+
+    folder.deleteRecursively();
 }
