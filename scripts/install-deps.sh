@@ -23,7 +23,7 @@ for option in "$@"; do
     --windows)
       packages+=(
         g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev googletest
-        dpkg-dev wine wine64
+        dpkg-dev wine wine64 iproute2
       )
       ;;
     # The parser fuzzers (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
