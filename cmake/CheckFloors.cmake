@@ -6,12 +6,15 @@
 set(floors Dsp Core Presets Controls Editor Plugin Standalone)
 set(processorUsers "^(Source/Plugin|Source/Standalone|tests|tools|bench|fuzz)/")
 
-file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+# Only the folders that hold code are walked: a build folder may hold anything, a Wine prefix even a
+# link to the root of the file system.
+file(GLOB files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+foreach(folder Source tests tools bench fuzz)
+    file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+    list(APPEND files ${found})
+endforeach()
 set(faults "")
 foreach(file IN LISTS files)
-    if(NOT file MATCHES "^(Source|tests|tools|bench|fuzz)/" AND NOT file MATCHES "^[^/]+\\.(h|cpp)$")
-        continue() # build folders and the like
-    endif()
     file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z]+/")
     string(REGEX MATCH "^Source/([A-Za-z]+)/" inSource "${file}")
     list(FIND floors "${CMAKE_MATCH_1}" own)
