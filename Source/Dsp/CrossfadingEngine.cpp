@@ -175,7 +175,7 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
     // Into the bypass and out of it the engines hear the input fade with the processed sound, so that
     // their lines hold no step where it stopped or started: what they heard last before resting fades
     // to silence, and what they hear first after it comes up from silence.
-    const auto towardsDryLength = towardsDry ? takeProcessedShares (numSamples) : 0;
+    const auto towardsDryLength = towardsDry ? takeShares (processedShare, processedShares, numSamples) : 0;
     if (towardsDry)
     {
         const auto* shares = processedShares.getReadPointer (0);
@@ -212,7 +212,7 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
 
     if (numFading > 0)
     {
-        const auto fadeLength = takeLiveShares (numSamples);
+        const auto fadeLength = takeShares (liveShare, liveShares, numSamples);
         const auto blend = fadingEchoFor (fadeLength);
         live.process (buffer, keyChannels, numKeyChannels, &blend);
         blendFadingEngines (buffer, fadeLength);
@@ -226,33 +226,20 @@ void CrossfadingEngine::process (juce::AudioBuffer<float>& buffer, bool bypassed
         blendTowardsDry (buffer, towardsDryLength);
 }
 
-// The processed share b at each sample of the block that lies inside the bypass fade; how many those
-// are (a fade back to the processed sound ends at its last sample, b = 1).
-int CrossfadingEngine::takeProcessedShares (int numSamples) noexcept
+// A share's weight at each sample of the block that lies inside its fade, into the one-channel buffer;
+// how many those are. A fade towards 1 ends at its last sample (t = 1), which is the engine's own, as
+// is every one after it.
+int CrossfadingEngine::takeShares (juce::SmoothedValue<float>& share, juce::AudioBuffer<float>& into,
+                                   int numSamples) noexcept
 {
-    processedShares.setSize (1, numSamples, false, false, true);
-    auto* shares = processedShares.getWritePointer (0);
+    into.setSize (1, numSamples, false, false, true);
+    auto* weights = into.getWritePointer (0);
     for (int k = 0; k < numSamples; ++k)
     {
-        const auto t = processedShare.getNextValue();
+        const auto t = share.getNextValue();
         if (t >= 1.0f)
             return k;
-        shares[k] = fadeWeight (t);
-    }
-    return numSamples;
-}
-
-// The live engine's share at each sample of the block that lies inside the fade; how many those are.
-int CrossfadingEngine::takeLiveShares (int numSamples) noexcept
-{
-    liveShares.setSize (1, numSamples, false, false, true);
-    auto* shares = liveShares.getWritePointer (0);
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const auto t = liveShare.getNextValue();
-        if (t >= 1.0f)
-            return k; // the fade's last sample is the live engine's own, as is every one after it
-        shares[k] = fadeWeight (t);
+        weights[k] = fadeWeight (t);
     }
     return numSamples;
 }

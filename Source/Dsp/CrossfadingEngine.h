@@ -93,10 +93,9 @@ private:
     void giveEngines (const EngineSettings& forLive) noexcept;
     void startFade() noexcept;
     using EchoBlend = EchoEngine::EchoBlend;
-    int takeLiveShares (int numSamples) noexcept;
+    static int takeShares (juce::SmoothedValue<float>& share, juce::AudioBuffer<float>& into, int numSamples) noexcept;
     EchoBlend fadingEchoFor (int length) const noexcept;
     void blendFadingEngines (juce::AudioBuffer<float>& buffer, int fadeLength) noexcept;
-    int takeProcessedShares (int numSamples) noexcept;
     void blendTowardsDry (juce::AudioBuffer<float>& buffer, int length) noexcept;
 
     struct FadingEngine
