@@ -778,8 +778,16 @@ TEST_P (RealArdour, DucksTheEchoUnderATrackInItsSideChain)
     ASSERT_TRUE (keyed.has_value() && unkeyed.has_value());
     ASSERT_EQ (keyed->getNumSamples(), unkeyed->getNumSamples());
 
+    // Now and then Ardour puts the whole mix of an export a few samples later (16 in the runs seen),
+    // the key's burst with it (both generators place their bursts by the processing cycle's
+    // position): each export is measured from its own burst, and compared with the other so shifted.
     const auto burst = firstSound (*keyed, 0, 0, rangeSamples);
-    ASSERT_EQ (firstSound (*unkeyed, 0, 0, rangeSamples), burst) << "the two exports start alike";
+    const auto unkeyedBurst = firstSound (*unkeyed, 0, 0, rangeSamples);
+    const auto shift = unkeyedBurst - burst;
+    ASSERT_LE (std::abs (shift), 64) << "the silent-key export starts " << shift << " samples away";
+    if (shift != 0)
+        std::cout << "the silent-key export is " << shift << " samples later than the keyed one; compared so shifted"
+                  << std::endl;
     ASSERT_LT (burst + echoDelay + burstLength, keyBurstEnd - 4096) << "the echo lies inside the key's burst";
     ASSERT_GT (burst + echoDelay, keyBurstStart + 4096);
 
@@ -789,9 +797,9 @@ TEST_P (RealArdour, DucksTheEchoUnderATrackInItsSideChain)
         const auto peak = [&] (const juce::AudioBuffer<float>& audio, int from, int length)
         { return audio.getMagnitude (channel, from, length); };
 
-        const auto dry = peak (*unkeyed, burst, burstLength);
+        const auto dry = peak (*unkeyed, unkeyedBurst, burstLength);
         const auto under = peak (*keyed, burst + echoDelay, burstLength);
-        const auto without = peak (*unkeyed, burst + echoDelay, burstLength);
+        const auto without = peak (*unkeyed, unkeyedBurst + echoDelay, burstLength);
         std::cout << "channel " << channel << ": dry burst " << juce::Decibels::gainToDecibels (dry)
                   << " dBFS; its echo under the key's burst " << juce::Decibels::gainToDecibels (under)
                   << " dBFS, with the key silent " << juce::Decibels::gainToDecibels (without) << " dBFS ("
@@ -802,8 +810,8 @@ TEST_P (RealArdour, DucksTheEchoUnderATrackInItsSideChain)
         EXPECT_NEAR (under, without * 0.1f, without * 0.005f) << "lowered by 20 dB under the key's burst";
 
         int differences = 0;
-        for (int i = 0; i < keyBurstStart; ++i)
-            differences += keyed->getSample (channel, i) != unkeyed->getSample (channel, i) ? 1 : 0;
+        for (int i = juce::jmax (0, -shift); i < keyBurstStart - juce::jmax (0, shift); ++i)
+            differences += keyed->getSample (channel, i) != unkeyed->getSample (channel, i + shift) ? 1 : 0;
         EXPECT_EQ (differences, 0) << "before the key's burst the key changes nothing";
     }
 }
