@@ -14,7 +14,7 @@
 // In the host state the slot being kept here travels as one extra child element of the root:
 //
 //     ABCompare active="A" | "B"
-//       PARAM id=syncEnabled value=...     (the inactive slot's 28 parameters, then 32 tap values)
+//       PARAM id=syncEnabled value=...     (the inactive slot's 30 parameters, then 32 tap values)
 //
 // It has no "id" or "value" attribute of its own and its PARAMs are not children of the root, so a
 // reader that does not know it leaves every parameter and tap as the rest of the document says.

@@ -31,28 +31,31 @@ inline constexpr const char* springTension = "springTension";
 inline constexpr const char* springMix = "springMix";
 inline constexpr const char* multiTapSync = "multiTapSync";
 inline constexpr const char* duckKey = "duckKey";
+inline constexpr const char* echoSend = "echoSend";
+inline constexpr const char* throwOn = "throwOn";
 
-inline constexpr int count = 28;
+inline constexpr int count = 30;
 
 // Every ID in preset order (not the host order, which the parameter layout defines).
 inline constexpr const char* all[count] = {
-    syncEnabled, delayTimeMs,      noteDivision,   delayTimeMode, delayGlideMs, feedback,     toneHz,
-    drive,       pingPong,         reverbSize,     reverbDamp,    reverbMix,    dryWet,       outputGainDb,
-    filterType,  wowFlutterAmount, reverseEnabled, freeze,        duckAmount,   toneOn,       characterOn,
-    reverbOn,    reverbMode,       springCount,    springTension, springMix,    multiTapSync, duckKey,
+    syncEnabled,    delayTimeMs, noteDivision, delayTimeMode, delayGlideMs, feedback,     toneHz,     drive,
+    pingPong,       reverbSize,  reverbDamp,   reverbMix,     dryWet,       outputGainDb, filterType, wowFlutterAmount,
+    reverseEnabled, freeze,      duckAmount,   toneOn,        characterOn,  reverbOn,     reverbMode, springCount,
+    springTension,  springMix,   multiTapSync, duckKey,       echoSend,     throwOn,
 };
 
 // Every ID, in the order the host lists the parameters.
 inline constexpr const char* hostOrder[count] = {
-    syncEnabled,  delayTimeMs, noteDivision,     multiTapSync,   delayTimeMode, delayGlideMs, feedback,
-    toneHz,       drive,       pingPong,         reverbSize,     reverbDamp,    reverbMix,    dryWet,
-    outputGainDb, filterType,  wowFlutterAmount, reverseEnabled, freeze,        duckAmount,   toneOn,
-    characterOn,  reverbOn,    reverbMode,       springCount,    springTension, springMix,    duckKey,
+    syncEnabled, delayTimeMs,   noteDivision, multiTapSync, delayTimeMode,    delayGlideMs,
+    feedback,    toneHz,        drive,        pingPong,     reverbSize,       reverbDamp,
+    reverbMix,   dryWet,        outputGainDb, filterType,   wowFlutterAmount, reverseEnabled,
+    freeze,      duckAmount,    toneOn,       characterOn,  reverbOn,         reverbMode,
+    springCount, springTension, springMix,    duckKey,      echoSend,         throwOn,
 };
 
 // Parameters that states, presets and templates saved before them do not hold. Such a document
 // loads them at their default, whatever the instance held before, so that it sounds as it was saved.
-inline constexpr const char* addedLater[] = { duckKey };
+inline constexpr const char* addedLater[] = { duckKey, echoSend, throwOn };
 
 inline constexpr int versionHint = 1;
 } // namespace ParamIDs

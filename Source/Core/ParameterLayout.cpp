@@ -31,12 +31,12 @@ void addChoice (Layout& layout, const char* id, const char* name, const juce::St
 }
 } // namespace
 
-juce::String feedbackToText (float value, int)
+juce::String percentToText (float value, int)
 {
     return juce::String (value * 100.0f, 1) + "%";
 }
 
-float feedbackFromText (const juce::String& text)
+float percentFromText (const juce::String& text)
 {
     return (float)OutsideNumber::read (text) * 0.01f;
 }
@@ -72,8 +72,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         idOf (feedback), "Feedback", juce::NormalisableRange<float> (0.0f, 1.3f, 0.001f, 1.0f), 0.5f,
         juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction (feedbackToText)
-            .withValueFromStringFunction (feedbackFromText)));
+            .withStringFromValueFunction (percentToText)
+            .withValueFromStringFunction (percentFromText)));
 
     addFloat (layout, toneHz, "Tone", 200.0f, 8000.0f, 1.0f, 0.3f, 2000.0f, "Hz");
     addFloat (layout, drive, "Drive", 0.0f, 1.0f, 0.001f, 1.0f, 0.2f);
@@ -101,6 +101,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
                                                             juce::AudioParameterBoolAttributes()
                                                                 .withStringFromValueFunction (duckKeyToText)
                                                                 .withValueFromStringFunction (duckKeyFromText)));
+
+    // The send into the delay lines, and the throw that opens it fully while held.
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        idOf (echoSend), "Echo Send", juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f), 1.0f,
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction (percentToText)
+            .withValueFromStringFunction (percentFromText)));
+    addBool (layout, throwOn, "Throw", false);
 
     return layout;
 }

@@ -40,8 +40,10 @@ constexpr Field fields[] = {
     { ParamIDs::springTension, &R::springTension },
     { ParamIDs::springMix, &R::springMix },
     { ParamIDs::duckKey, &R::duckKey },
+    { ParamIDs::echoSend, &R::echoSend },
+    { ParamIDs::throwOn, &R::throwOn },
 };
-static_assert (std::size (fields) == 27);
+static_assert (std::size (fields) == 29);
 } // namespace
 
 ParameterReader::ParameterReader (juce::AudioProcessorValueTreeState& parameters) : tree (parameters)

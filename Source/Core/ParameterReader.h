@@ -34,7 +34,7 @@ private:
         float RawParameterValues::*field;
     };
 
-    static constexpr int numAudioParameters = 27; // every parameter but the tap editor's sync lock
+    static constexpr int numAudioParameters = 29; // every parameter but the tap editor's sync lock
 
     juce::AudioProcessorValueTreeState& tree;
     std::array<Binding, numAudioParameters> bindings{};

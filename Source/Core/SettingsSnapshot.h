@@ -8,7 +8,7 @@
 
 #include <array>
 
-// Everything a user sets: the 28 parameters (plain values, in preset order) followed by the 32 tap
+// Everything a user sets: the 30 parameters (plain values, in preset order) followed by the 32 tap
 // values (tap 1 to 8, and within a tap Enabled, TimeMs, Level, Pan; Enabled as 1 or 0). The undo
 // history and the A/B slots keep settings in this form.
 struct SettingsSnapshot

@@ -64,6 +64,11 @@ void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
         ramp->reset (sampleRateHz, 0.02);
         ramp->setCurrentAndTargetValue (target);
     }
+    {
+        const auto send = sendGain.getTargetValue();
+        sendGain.reset (sampleRateHz, sendRampSeconds);
+        sendGain.setCurrentAndTargetValue (send);
+    }
     switchesKnown = false;
     ducker.prepare (sampleRateHz);
 
@@ -105,6 +110,7 @@ void EchoEngine::copyStateFrom (const EchoEngine& other) noexcept
     dryWetSmoother = other.dryWetSmoother;
     reverbMixSmoother = other.reverbMixSmoother;
     springMixSmoother = other.springMixSmoother;
+    sendGain = other.sendGain;
 }
 
 void EchoEngine::setTaps (const TapSettingsSet& newTaps) noexcept
@@ -211,6 +217,11 @@ void EchoEngine::applySettings() noexcept
     }
     duckAmount = s.characterOn ? s.duckAmount : 0.0f;
     duckOnKey = s.duckKey;
+    const auto send = s.throwOn ? 1.0f : std::clamp (s.echoSend, 0.0f, 1.0f);
+    if (switchesKnown)
+        sendGain.setTargetValue (send);
+    else
+        sendGain.setCurrentAndTargetValue (send);
 
     NormalReverb::Parameters reverbParameters;
     reverbParameters.roomSize = s.reverbSize;
@@ -312,6 +323,9 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     auto frozenRamp = frozenShare;
     const auto loopFading = frozenRamp.isSmoothing();
     const auto intoFreeze = loopFading && freezeOn;
+    // The send: at exactly 1 and steady, the input goes into the lines as it is.
+    auto send = sendGain;
+    const auto sendIsUnity = !send.isSmoothing() && send.getTargetValue() == 1.0f;
     const auto chunkLength = safeChunkLength();
     // Both lines advance together, so when they start a block in step they stay in step for it.
     const auto inStep = numChannels == 2 && LagrangeDelayLine::Cursor::inStep (lines[0], lines[1]);
@@ -454,17 +468,27 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
 
         // The limiter passes every value inside its knee unchanged, so the whole chunk is written as it
         // is unless some value of it goes beyond.
-        float fed[2][maxChunkLength];
+        float fed[2][maxChunkLength], sends[maxChunkLength];
+        if (!sendIsUnity)
+            for (int j = 0; j < length; ++j)
+                sends[j] = send.getNextValue();
         auto beyondKnee = 0;
         for (int c = 0; c < numChannels; ++c)
         {
             const auto* source = driven[crossFeed ? 1 - c : c];
             const auto* input = in[c] + start;
-            for (int j = 0; j < length; ++j)
-            {
-                const auto v = fed[c][j] = input[j] + gains[j] * source[j];
-                beyondKnee |= !(std::abs (v) <= LoopLimiter::kneeStart);
-            }
+            if (sendIsUnity)
+                for (int j = 0; j < length; ++j)
+                {
+                    const auto v = fed[c][j] = input[j] + gains[j] * source[j];
+                    beyondKnee |= !(std::abs (v) <= LoopLimiter::kneeStart);
+                }
+            else
+                for (int j = 0; j < length; ++j)
+                {
+                    const auto v = fed[c][j] = input[j] * sends[j] + gains[j] * source[j];
+                    beyondKnee |= !(std::abs (v) <= LoopLimiter::kneeStart);
+                }
             if (loopFading)
                 for (int j = 0; j < length; ++j)
                 {
@@ -484,6 +508,7 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
     feedbackLoop = loop;
     reverseShare = reverseRamp;
     frozenShare = frozenRamp;
+    sendGain = send;
     mainDelay = reader;
     wowFlutter = wow;
     multiTap.peaks = peaks;
@@ -558,6 +583,8 @@ float EchoEngine::runFrozen (int numChannels, int numSamples) noexcept
             wetPeak = std::max (wetPeak, std::abs (v));
         }
     }
+    // The lines take no input while frozen, but the send moves on as if they did.
+    sendGain.skip (numSamples);
     return wetPeak;
 }
 

@@ -153,6 +153,12 @@ private:
     // Whether the switches have a last state to fade from: not until the first settings after prepare.
     bool switchesKnown = false;
 
+    // The input's gain where it enters the lines: the send, or fully open while thrown. It moves
+    // linearly over sendRampSeconds, short enough to keep a snare's attack and long enough that a
+    // throw leaves no step in the lines; steady at 1 the lines take the input exactly as it is.
+    static constexpr double sendRampSeconds = 0.005;
+    juce::SmoothedValue<float> sendGain{ 1.0f };
+
     juce::AudioBuffer<float> wetBuffer, reverbBuffer;
     juce::AudioBuffer<float> unheardReverb; // what a reverb engine going out makes
 

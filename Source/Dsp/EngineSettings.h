@@ -41,6 +41,10 @@ struct EngineSettings
     // Output
     float dryWet = 0.35f;
     float outputGain = 1.0f; // linear
+
+    // Send: the input's gain where it enters the delay lines, fully open while thrown
+    float echoSend = 1.0f; // 0 .. 1
+    bool throwOn = false;
 };
 
 // One tap of the tap set as loaded once per block. The engine limits what it reads.

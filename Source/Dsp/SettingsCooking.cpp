@@ -66,5 +66,8 @@ EngineSettings cookSettings (const RawParameterValues& raw, double hostBpm) noex
 
     s.dryWet = finiteOrZero (raw.dryWet);
     s.outputGain = juce::Decibels::decibelsToGain (finiteOrZero (raw.outputGainDb), -100.0f);
+
+    s.echoSend = std::clamp (finiteOrZero (raw.echoSend), 0.0f, 1.0f);
+    s.throwOn = isOn (raw.throwOn);
     return s;
 }

@@ -34,6 +34,8 @@ struct RawParameterValues
     float springTension = 0.5f;
     float springMix = 0.35f;
     float duckKey = 0.0f;
+    float echoSend = 1.0f;
+    float throwOn = 0.0f;
 };
 
 // Length of each note division choice in quarter notes: 1/16T, 1/16, 1/16D, 1/8T, 1/8, 1/8D, 1/4, 1/2, 1/1.

@@ -173,6 +173,8 @@ Preset makePreset (const juce::String& name, bool syncEnabled, float delayTimeMs
         { id::springMix, 0.35f },
         { id::multiTapSync, 1.0f },
         { id::duckKey, 0.0f },
+        { id::echoSend, 1.0f },
+        { id::throwOn, 0.0f },
     };
 
     const auto taps = makeTapValues ({});

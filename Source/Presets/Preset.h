@@ -12,7 +12,7 @@ struct PresetValue
     float value = 0.0f;
 };
 
-// A named list of values. Factory presets always hold the 28 parameters in preset order followed by
+// A named list of values. Factory presets always hold the 30 parameters in preset order followed by
 // the 32 tap values; a user preset read from a file may hold any subset in any order.
 struct Preset
 {

@@ -13,7 +13,7 @@ juce::RangedAudioParameter& param (KestrovaAudioProcessor& processor, const char
 }
 } // namespace
 
-TEST (Parameters, HostSeesThe28InTableOrderWithVersionHint1)
+TEST (Parameters, HostSeesThe30InTableOrderWithVersionHint1)
 {
     KestrovaAudioProcessor processor;
     const auto& params = processor.getParameters();
@@ -54,6 +54,8 @@ TEST (Parameters, DefaultsNamesAndLabels)
         { ParamIDs::springCount, "Springs", 1.0f, "" },
         { ParamIDs::springMix, "Spring Mix", 0.35f, "" },
         { ParamIDs::duckKey, "Duck Key", 0.0f, "" },
+        { ParamIDs::echoSend, "Echo Send", 1.0f, "" },
+        { ParamIDs::throwOn, "Throw", 0.0f, "" },
     };
 
     KestrovaAudioProcessor processor;
@@ -126,7 +128,7 @@ TEST (Parameters, ChoiceListsAndSwitches)
 
     for (auto* id : { ParamIDs::syncEnabled, ParamIDs::multiTapSync, ParamIDs::pingPong, ParamIDs::reverseEnabled,
                       ParamIDs::freeze, ParamIDs::toneOn, ParamIDs::characterOn, ParamIDs::reverbOn,
-                      ParamIDs::reverbMode, ParamIDs::duckKey })
+                      ParamIDs::reverbMode, ParamIDs::duckKey, ParamIDs::throwOn })
     {
         SCOPED_TRACE (id);
         EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&param (processor, id)), nullptr);
@@ -147,7 +149,7 @@ TEST (Parameters, ChoiceListsAndSwitches)
         EXPECT_EQ (duckKey.getValueForText (text), 0.0f) << text;
 }
 
-TEST (Parameters, FeedbackTexts)
+TEST (Parameters, PercentageAndNumberTexts)
 {
     KestrovaAudioProcessor processor;
     auto& feedback = param (processor, ParamIDs::feedback);
@@ -171,4 +173,9 @@ TEST (Parameters, FeedbackTexts)
     EXPECT_EQ (delay.getText (delay.convertTo0to1 (350.0f), 0), "350.0");
     auto& gain = param (processor, ParamIDs::outputGainDb);
     EXPECT_EQ (gain.getText (gain.convertTo0to1 (-3.5f), 0), "-3.50");
+
+    // The send is a percentage like the feedback.
+    auto& send = param (processor, ParamIDs::echoSend);
+    EXPECT_EQ (send.getText (1.0f, 0), "100.0%");
+    EXPECT_NEAR (send.getValueForText ("40 %"), 0.4f, 1e-6f);
 }

@@ -47,11 +47,11 @@ TEST (FactoryPresets, RowsHoldEveryValueOfTheTable)
     // Parameters in preset order: sync, time, division, mode, glide, feedback, tone, drive, ping pong,
     // size, damping, reverb mix, dry/wet, out dB, filter, wow, reverse, freeze, duck, tone on,
     // character on, reverb on, reverb mode, spring count index, tension, spring mix, multi-tap sync,
-    // duck key.
+    // duck key, echo send, throw.
     struct Case
     {
         const char* name;
-        float parameters[28];
+        float parameters[30];
         std::vector<TapSpec> onTaps;
     };
 
@@ -72,15 +72,15 @@ TEST (FactoryPresets, RowsHoldEveryValueOfTheTable)
 
     // clang-format off
     const Case cases[] = {
-        { "Default",            { 1, 350, 4, 0, 30, 0.5f,  2000, 0.2f,  0, 0.5f, 0.5f,  0.25f, 0.35f, 0,  0, 0.2f,  0, 0, 0,     1, 0, 1, 0, 1, 0.5f,  0.35f, 1, 0 }, pattern3 },
-        { "Boing Chamber",      { 0, 300, 4, 0, 30, 0.3f,  1200, 0.25f, 0, 0.5f, 0.5f,  0.25f, 0.4f,  0,  0, 0,     0, 0, 0,     1, 1, 1, 1, 0, 0.2f,  0.6f,  1, 0 }, {} },
-        { "Surf Tank",          { 0, 130, 4, 0, 30, 0.25f, 3200, 0.2f,  0, 0.5f, 0.5f,  0.25f, 0.35f, 0,  0, 0,     0, 0, 0,     1, 1, 1, 1, 2, 0.45f, 0.5f,  1, 0 }, {} },
-        { "Cascade Runner",     { 1, 350, 4, 0, 30, 0.3f,  3000, 0.2f,  0, 0.4f, 0.5f,  0.2f,  0.4f,  0,  0, 0,     0, 0, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0 }, pattern6 },
-        { "Rockers Springline", { 1, 350, 5, 0, 30, 0.5f,  1800, 0.3f,  1, 0.5f, 0.5f,  0.25f, 0.45f, 0,  0, 0,     0, 0, 0,     1, 1, 1, 1, 1, 0.45f, 0.4f,  1, 0 }, pattern0 },
-        { "Kingston Slapback",  { 0, 90,  4, 0, 30, 0.15f, 4000, 0.1f,  0, 0.2f, 0.6f,  0.08f, 0.25f, 0,  0, 0,     0, 0, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0 }, {} },
-        { "Drovak's Lab",       { 0, 666, 4, 0, 30, 0.8f,  1500, 0.8f,  1, 0.8f, 0.35f, 0.5f,  0.75f, -4, 3, 0,     1, 0, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0 }, {} },
-        { "Frozen Dub",         { 1, 350, 4, 0, 30, 0.4f,  1200, 0.3f,  0, 0.6f, 0.4f,  0.4f,  0.5f,  0,  0, 0.15f, 0, 1, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0 }, {} },
-        { "Pump Room",          { 1, 350, 5, 0, 30, 0.45f, 1800, 0.25f, 1, 0.5f, 0.45f, 0.3f,  0.45f, 0,  0, 0,     0, 0, 0.65f, 1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0 }, pattern2 },
+        { "Default",            { 1, 350, 4, 0, 30, 0.5f,  2000, 0.2f,  0, 0.5f, 0.5f,  0.25f, 0.35f, 0,  0, 0.2f,  0, 0, 0,     1, 0, 1, 0, 1, 0.5f,  0.35f, 1, 0, 1, 0 }, pattern3 },
+        { "Boing Chamber",      { 0, 300, 4, 0, 30, 0.3f,  1200, 0.25f, 0, 0.5f, 0.5f,  0.25f, 0.4f,  0,  0, 0,     0, 0, 0,     1, 1, 1, 1, 0, 0.2f,  0.6f,  1, 0, 1, 0 }, {} },
+        { "Surf Tank",          { 0, 130, 4, 0, 30, 0.25f, 3200, 0.2f,  0, 0.5f, 0.5f,  0.25f, 0.35f, 0,  0, 0,     0, 0, 0,     1, 1, 1, 1, 2, 0.45f, 0.5f,  1, 0, 1, 0 }, {} },
+        { "Cascade Runner",     { 1, 350, 4, 0, 30, 0.3f,  3000, 0.2f,  0, 0.4f, 0.5f,  0.2f,  0.4f,  0,  0, 0,     0, 0, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0, 1, 0 }, pattern6 },
+        { "Rockers Springline", { 1, 350, 5, 0, 30, 0.5f,  1800, 0.3f,  1, 0.5f, 0.5f,  0.25f, 0.45f, 0,  0, 0,     0, 0, 0,     1, 1, 1, 1, 1, 0.45f, 0.4f,  1, 0, 1, 0 }, pattern0 },
+        { "Kingston Slapback",  { 0, 90,  4, 0, 30, 0.15f, 4000, 0.1f,  0, 0.2f, 0.6f,  0.08f, 0.25f, 0,  0, 0,     0, 0, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0, 1, 0 }, {} },
+        { "Drovak's Lab",       { 0, 666, 4, 0, 30, 0.8f,  1500, 0.8f,  1, 0.8f, 0.35f, 0.5f,  0.75f, -4, 3, 0,     1, 0, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0, 1, 0 }, {} },
+        { "Frozen Dub",         { 1, 350, 4, 0, 30, 0.4f,  1200, 0.3f,  0, 0.6f, 0.4f,  0.4f,  0.5f,  0,  0, 0.15f, 0, 1, 0,     1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0, 1, 0 }, {} },
+        { "Pump Room",          { 1, 350, 5, 0, 30, 0.45f, 1800, 0.25f, 1, 0.5f, 0.45f, 0.3f,  0.45f, 0,  0, 0,     0, 0, 0.65f, 1, 1, 1, 0, 1, 0.5f,  0.35f, 1, 0, 1, 0 }, pattern2 },
     };
     // clang-format on
 
@@ -88,7 +88,7 @@ TEST (FactoryPresets, RowsHoldEveryValueOfTheTable)
     {
         SCOPED_TRACE (c.name);
         const auto& preset = factoryPreset (c.name);
-        ASSERT_EQ (preset.values.size(), 60u);
+        ASSERT_EQ (preset.values.size(), 62u);
 
         for (int i = 0; i < ParamIDs::count; ++i)
         {

@@ -182,8 +182,8 @@ TEST (UserPresetFiles, SavedFileHoldsTheCurrentSettingsAndReadsBackExactly)
     EXPECT_EQ (document->getTagName(), "KestrovaPreset");
     EXPECT_EQ (document->getStringAttribute ("name"), "My Template");
     const auto captured = state.captureCurrentValues();
-    ASSERT_EQ (document->getNumChildElements(), 60);
-    for (int i = 0; i < 60; ++i)
+    ASSERT_EQ (document->getNumChildElements(), 62);
+    for (int i = 0; i < 62; ++i)
     {
         const auto* param = document->getChildElement (i);
         EXPECT_EQ (param->getTagName(), "PARAM");

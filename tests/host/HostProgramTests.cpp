@@ -162,9 +162,11 @@ TEST_P (HostPrograms, RestoresAStateSavedBeforeTheProgramsExactly)
     instance.setStateInformation (hostState.getData(), (int)hostState.getSize());
     processOneBlock (instance);
 
-    // The state is older than Duck Key too, which comes back at its default, "Input" (0).
+    // The state is older than Duck Key, Echo Send and Throw too, which come back at their defaults.
     auto expectedParameters = expected->parameters;
     expectedParameters.push_back ({ "duckKey", "0.0" });
+    expectedParameters.push_back ({ "echoSend", "1.0" });
+    expectedParameters.push_back ({ "throwOn", "0.0" });
 
     const auto restored = savedValues (GetParam(), instance);
     ASSERT_TRUE (restored.has_value());

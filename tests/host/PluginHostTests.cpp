@@ -24,7 +24,7 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
     EXPECT_FALSE (plugin.description.isInstrument);
     EXPECT_EQ (plugin.instance->getName(), "Kestrova");
 
-    // The 28 parameters plus the wrapper's own bypass switch and, in VST3, its program-change
+    // The 30 parameters plus the wrapper's own bypass switch and, in VST3, its program-change
     // parameter for the factory presets, listed last. The VST3 host keeps our order; the LV2 host
     // lists ports in its own order, so there only the names are compared.
     const juce::StringArray expected{ "Tempo Sync",  "Delay Time",     "Note Division", "Multi-Tap Sync Lock",
@@ -33,7 +33,8 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
                                       "Reverb Mix",  "Dry/Wet",        "Output Gain",   "Filter Type",
                                       "Wow/Flutter", "Reverse",        "Freeze",        "Duck",
                                       "Tone On",     "Character On",   "Reverb On",     "Reverb Mode",
-                                      "Springs",     "Spring Tension", "Spring Mix",    "Duck Key" };
+                                      "Springs",     "Spring Tension", "Spring Mix",    "Duck Key",
+                                      "Echo Send",   "Throw" };
     juce::StringArray seen;
     for (auto* p : plugin.instance->getParameters())
         seen.add (p->getName (100));

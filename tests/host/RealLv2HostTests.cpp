@@ -241,7 +241,7 @@ protected:
         const auto state = PluginStateBlock::read (*block);
         ASSERT_TRUE (state.has_value());
         defaults = parameterValues (*state);
-        ASSERT_EQ (defaults.size(), 28u);
+        ASSERT_EQ (defaults.size(), 30u);
     }
 
     static HostFormat lv2Format() { return hostFormats()[1]; }
@@ -302,7 +302,7 @@ TEST_F (RealLv2Host, HasEveryValueOfAPresetItLoads)
     for (const auto& value : presets[(size_t)k].values)
         if (defaults.count (value.id) != 0)
             expected[value.id] = value.value;
-    ASSERT_EQ (expected.size(), 28u);
+    ASSERT_EQ (expected.size(), 30u);
 
     const auto presetUri = juce::String (KESTROVA_LV2_URI) + ":preset" + juce::String (k + 1);
     const auto output = runHostUntil ({ "--preset", presetUri }, expected);

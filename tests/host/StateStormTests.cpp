@@ -112,7 +112,7 @@ TEST_P (HostStateStorm, RestoresAndSavesWhileAudioAndAutomationRun)
         ASSERT_EQ (values->taps, PluginStateBlock::read (goodBlocks.front())->taps);
         known = *values;
     }
-    ASSERT_EQ (known.parameters.size(), 28u);
+    ASSERT_EQ (known.parameters.size(), 30u);
     ASSERT_EQ (known.taps.size(), 32u);
 
     p.setRateAndBufferSizeDetails (sampleRate, maxBlock);

@@ -86,14 +86,15 @@ TEST_F (RenderToolTest, ListingsArePlain)
     EXPECT_EQ (names[65], "Mine");
 
     const auto shown = linesOf (run ({ "--show-preset", "Default" }).out);
-    ASSERT_EQ (shown.size(), 60);
+    ASSERT_EQ (shown.size(), 62);
     EXPECT_EQ (shown[0], "syncEnabled 1");
     EXPECT_EQ (shown[27], "duckKey 0");
-    EXPECT_EQ (shown[59], "tap8Pan 0");
+    EXPECT_EQ (shown[29], "throwOn 0");
+    EXPECT_EQ (shown[61], "tap8Pan 0");
     EXPECT_EQ (linesOf (run ({ "--show-preset", "Mine" }).out), juce::StringArray ({ "feedback 0.25" }));
 
     const auto params = linesOf (run ({ "--list-params" }).out);
-    ASSERT_EQ (params.size(), 28);
+    ASSERT_EQ (params.size(), 30);
     EXPECT_TRUE (params[1].startsWith ("delayTimeMs 1 2000 350 ms")) << params[1];
 }
 

@@ -86,6 +86,8 @@ TEST (WindowsVst3, ListsTheParametersInHostOrderWithTheirDefaults)
         { "Spring Tension", "", "" },
         { "Spring Mix", "", "" },
         { "Duck Key", "Input", "" },
+        { "Echo Send", "100.0%", "" },
+        { "Throw", "Off", "" },
     };
 
     const auto parameters = HostedPlugin::productParameters (*plugin);
