@@ -84,6 +84,14 @@ bool ParameterReader::changedSinceLastCheck() noexcept
     return true;
 }
 
+float RawParameterValues::*ParameterReader::fieldFor (const juce::String& parameterID) noexcept
+{
+    for (const auto& f : fields)
+        if (parameterID == f.id)
+            return f.field;
+    return nullptr;
+}
+
 void ParameterReader::parameterChanged (const juce::String&, float)
 {
     changeCount.fetch_add (1, std::memory_order_release);

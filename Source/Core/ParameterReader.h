@@ -23,6 +23,9 @@ public:
     // true. A read() after it returns true sees at least the values that made it true. Audio thread.
     bool changedSinceLastCheck() noexcept;
 
+    // The raw value a parameter is read into, or nullptr for one the engine does not use.
+    static float RawParameterValues::*fieldFor (const juce::String& parameterID) noexcept;
+
 private:
     // Any thread (the host's, the message thread, the audio thread): counts the change, without
     // locking or allocating. The tree calls it after storing the new value in the atomic read() reads.

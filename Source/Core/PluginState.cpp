@@ -2,6 +2,7 @@
 
 #include "Core/CompareSlots.h"
 #include "Core/EditHistory.h"
+#include "Core/MidiLearn.h"
 #include "Core/OutsideNumber.h"
 #include "Core/OutsideXml.h"
 #include "Core/ParameterIDs.h"
@@ -111,7 +112,8 @@ void restoreTaps (TapSet& taps, const juce::XmlElement& tapStates)
 }
 } // namespace
 
-void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData)
+void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData,
+          const MidiLearn* midi)
 {
     auto state = settings.parameters.copyState();
     auto xml = state.createXml();
@@ -133,6 +135,8 @@ void save (const LiveSettings& settings, const CompareSlots& slots, juce::Memory
     }
 
     slots.appendTo (*xml);
+    if (midi != nullptr)
+        xml->addChildElement (midi->toXml().release());
 
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
@@ -154,7 +158,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInByte
 }
 
 void restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& history, const void* data,
-              int sizeInBytes)
+              int sizeInBytes, MidiLearn* midi)
 {
     auto xml = readDocument (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (settings.parameters.state.getType()))
@@ -166,6 +170,9 @@ void restore (const LiveSettings& settings, CompareSlots& slots, EditHistory& hi
     // The tree never holds tap elements, so the next save writes exactly one "TapStates".
     // The other A/B slot is no parameter, so it leaves the document before the tree is made.
     const auto compareSlots = CompareSlots::takeFrom (*xml);
+    if (auto* map = xml->getChildByName (MidiMap::xmlTag); map != nullptr && midi != nullptr)
+        midi->restoreFrom (*map);
+    xml->deleteAllChildElementsWithTagName (MidiMap::xmlTag);
     auto tree = parameterTree (*xml);
     giveNewerParametersTheirDefaults (tree, settings.parameters);
     settings.parameters.replaceState (tree);

@@ -3,6 +3,7 @@
 #include "Core/CompareSlots.h"
 #include "Core/EditHistory.h"
 #include "Core/LiveSettings.h"
+#include "Core/MidiLearn.h"
 #include "Core/PublishedMeters.h"
 #include "Presets/HostPrograms.h"
 
@@ -17,4 +18,5 @@ struct EditorContext
     EditHistory& editHistory;
     CompareSlots& compareSlots;
     HostPrograms& hostPrograms;
+    MidiLearn& midiLearn; // the instance's controller map and MIDI learn
 };

@@ -19,9 +19,11 @@ juce::AudioProcessor::BusesProperties KestrovaAudioProcessor::busesFor (WrapperT
     return buses;
 }
 
-KestrovaAudioProcessor::KestrovaAudioProcessor() :
+KestrovaAudioProcessor::KestrovaAudioProcessor() : KestrovaAudioProcessor (MidiLearn::defaultMapFile()) {}
+
+KestrovaAudioProcessor::KestrovaAudioProcessor (const juce::File& midiDefaultsFile) :
     juce::AudioProcessor (busesFor (juce::PluginHostType::getPluginLoadedAs())),
-    parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+    parameters (*this, nullptr, "PARAMETERS", createParameterLayout()), midiLearn (parameters, midiDefaultsFile)
 {
     taps.storeDefaults();
     parameterAnnouncer.request();
@@ -66,30 +68,45 @@ void KestrovaAudioProcessor::processorLayoutsChanged()
     meters.keyFed.store (isKeyFed(), std::memory_order_relaxed);
 }
 
-void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void KestrovaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    runBlock (buffer, false);
+    runBlock (buffer, midi, false);
 }
 
-void KestrovaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void KestrovaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // Once the fade into the dry input is over the block passes untouched, as it always did.
+    // Once the fade into the dry input is over the block passes untouched, as it always did; MIDI
+    // still moves the parameters.
     if (!engine.isRestingBypassed())
-        runBlock (buffer, true);
+        runBlock (buffer, midi, true);
+    else
+    {
+        midiLearn.settleMoves();
+        midiLearn.handleMidi (midi);
+        midi.clear();
+    }
 }
 
-void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                       bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // MIDI moves sound in the block they arrive in; the plug-in sends no MIDI on.
+    midiLearn.settleMoves();
+    const auto midiMoved = midiLearn.handleMidi (midi);
+    midi.clear();
+
     updateHostBpm();
-    // Cooked only when a parameter or the tempo moved since the last block; otherwise the engine keeps
-    // the settings it has, and nothing here depends on the number of parameters.
+    // Cooked only when a parameter, a MIDI move or the tempo moved since the last block; otherwise the
+    // engine keeps the settings it has, and nothing here depends on the number of parameters.
     const auto bpm = hostBpm.load (std::memory_order_relaxed);
-    if (parameterReader.changedSinceLastCheck() || bpm != cookedBpm)
+    if (parameterReader.changedSinceLastCheck() || midiMoved || bpm != cookedBpm)
     {
         cookedBpm = bpm;
-        const auto settings = cookSettings (parameterReader.read(), bpm);
+        auto raw = parameterReader.read();
+        midiLearn.applyMoves (raw);
+        const auto settings = cookSettings (raw, bpm);
         cookedDelayMs = settings.delayTimeMs;
         engine.setSettings (settings);
     }
@@ -138,7 +155,7 @@ double KestrovaAudioProcessor::getTailLengthSeconds() const
 }
 bool KestrovaAudioProcessor::acceptsMidi() const
 {
-    return false;
+    return true;
 }
 bool KestrovaAudioProcessor::producesMidi() const
 {
@@ -152,7 +169,7 @@ juce::AudioProcessorEditor* KestrovaAudioProcessor::createEditor()
 
 EditorContext KestrovaAudioProcessor::getEditorContext() noexcept
 {
-    return { getLiveSettings(), meters, editHistory, compareSlots, hostPrograms };
+    return { getLiveSettings(), meters, editHistory, compareSlots, hostPrograms, midiLearn };
 }
 
 bool KestrovaAudioProcessor::hasEditor() const
@@ -183,7 +200,7 @@ void KestrovaAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void KestrovaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    PluginState::save (getLiveSettings(), compareSlots, destData);
+    PluginState::save (getLiveSettings(), compareSlots, destData, &midiLearn);
 }
 
 void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -194,7 +211,7 @@ void KestrovaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // later word, so the choice is dropped before the restore begins, and a load already under way on
     // the message thread finishes first.
     hostPrograms.restoreInstead (
-        [&] { PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes); });
+        [&] { PluginState::restore (getLiveSettings(), compareSlots, editHistory, data, sizeInBytes, &midiLearn); });
     parameterAnnouncer.request();
 }
 

@@ -5,6 +5,7 @@
 #include "Core/CompareSlots.h"
 #include "Core/EditHistory.h"
 #include "Core/LiveSettings.h"
+#include "Core/MidiLearn.h"
 #include "Core/ParameterAnnouncer.h"
 #include "Core/ParameterReader.h"
 #include "Core/PublishedMeters.h"
@@ -24,6 +25,9 @@ class KestrovaAudioProcessor : public juce::AudioProcessor
 {
 public:
     KestrovaAudioProcessor();
+    // The same, starting from the controller map kept in midiDefaultsFile and remembering it there
+    // (by default MidiLearn::defaultMapFile(); tests give a file of their own or none).
+    explicit KestrovaAudioProcessor (const juce::File& midiDefaultsFile);
     ~KestrovaAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -78,12 +82,13 @@ public:
     EditHistory& getEditHistory() noexcept { return editHistory; }
     HostPrograms& getHostPrograms() noexcept { return hostPrograms; }
     ParameterAnnouncer& getParameterAnnouncer() noexcept { return parameterAnnouncer; }
+    MidiLearn& getMidiLearn() noexcept { return midiLearn; }
     EditorContext getEditorContext() noexcept;
 
 private:
     static BusesProperties busesFor (WrapperType wrapper);
     void updateHostBpm() noexcept;
-    void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void runBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
 
     // The members in the order they are built, and so destroyed in reverse: each is built after,
     // and destroyed before, everything it holds a reference to.
@@ -117,6 +122,7 @@ private:
     CrossfadingEngine engine;
 
     // Last, so that their timers stop before anything they use goes away.
+    MidiLearn midiLearn;
     ParameterAnnouncer parameterAnnouncer{ *this };
     HostPrograms hostPrograms{ getLiveSettings(), parameterAnnouncer };
 

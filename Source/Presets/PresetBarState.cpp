@@ -1,6 +1,7 @@
 #include "Presets/PresetBarState.h"
 
 #include "Core/TapValueIds.h"
+#include "Core/UserDataFolder.h"
 #include "Presets/FactoryPresets.h"
 #include "Presets/PresetApply.h"
 #include "Presets/PresetFile.h"
@@ -39,16 +40,8 @@ PresetBarState::PresetBarState (const LiveSettings& s, HostPrograms& programs, j
 
 juce::File PresetBarState::getDefaultUserPresetFolder()
 {
-    // Without a home folder the framework resolves the application-data folder against the file
-    // system root, which belongs to no user: then there is no user preset folder at all.
-    if (juce::File::getSpecialLocation (juce::File::userHomeDirectory) == juce::File())
-        return {};
-
-    const auto applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    if (applicationData == juce::File())
-        return {};
-
-    return applicationData.getChildFile ("Kestrova").getChildFile ("Presets");
+    const auto folder = UserDataFolder::get();
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("Presets");
 }
 
 juce::File PresetBarState::getUserPresetFolder() const

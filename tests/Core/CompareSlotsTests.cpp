@@ -101,10 +101,10 @@ TEST (CompareSlots, HostStateCarriesBothSlotsAndKeepsItsExistingKeys)
     EXPECT_EQ (restored.getCompareSlots().getState(), saved.getCompareSlots().getState());
 
     // The parameters come first and "TapStates" follows them as before; the slot element is an
-    // extra child after them.
+    // extra child after them, and the controller map after it.
     const auto xml = PluginState::readDocument (block.getData(), (int)block.getSize());
     ASSERT_NE (xml, nullptr);
-    ASSERT_EQ (xml->getNumChildElements(), ParamIDs::count + 2);
+    ASSERT_EQ (xml->getNumChildElements(), ParamIDs::count + 3);
     EXPECT_TRUE (xml->getChildElement (ParamIDs::count)->hasTagName ("TapStates"));
     EXPECT_TRUE (xml->getChildElement (ParamIDs::count + 1)->hasTagName ("ABCompare"));
     EXPECT_EQ (xml->getChildElement (ParamIDs::count + 1)->getNumChildElements(), SettingsSnapshot::size);

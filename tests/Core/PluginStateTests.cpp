@@ -76,9 +76,10 @@ TEST (PluginState, EnvelopeAndDocumentLayout)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
     EXPECT_EQ (xml->getNumAttributes(), 0);
-    // The parameters, "TapStates", and the other A/B slot last.
-    EXPECT_EQ (xml->getNumChildElements(), ParamIDs::count + 2);
+    // The parameters, "TapStates", the other A/B slot, and the controller map last.
+    EXPECT_EQ (xml->getNumChildElements(), ParamIDs::count + 3);
     EXPECT_EQ (xml->getChildElement (ParamIDs::count + 1)->getTagName(), "ABCompare");
+    EXPECT_EQ (xml->getChildElement (ParamIDs::count + 2)->getTagName(), "MidiMap");
 
     auto* tapStates = xml->getChildElement (ParamIDs::count);
     ASSERT_NE (tapStates, nullptr);

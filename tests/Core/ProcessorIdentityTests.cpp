@@ -14,7 +14,7 @@ TEST (Processor, Identity)
     // The programs are the 65 factory presets; before any is loaded the current one is "Default".
     EXPECT_EQ (processor.getNumPrograms(), 65);
     EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Default");
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
