@@ -128,15 +128,13 @@ float MidiLearn::normalisedFor (const Parameter& p, int controllerValue) const n
     const auto v = juce::jlimit (0, 127, controllerValue);
     switch (p.kind)
     {
-        case Kind::toggle:
-            return v >= 64 ? 1.0f : 0.0f;
+        case Kind::toggle: return v >= 64 ? 1.0f : 0.0f;
         case Kind::choice:
         {
             const auto index = juce::jmin (p.numChoices - 1, v * p.numChoices / 128);
             return p.parameter->convertTo0to1 ((float)index);
         }
-        case Kind::continuous:
-            break;
+        case Kind::continuous: break;
     }
     return (float)v / 127.0f;
 }
@@ -260,8 +258,8 @@ void MidiLearn::takeHeardTrigger()
     const auto& id = map.idAt (learning);
     const auto trigger = unpack (heard);
     const auto previous = map.bindingFor (id);
-    const auto momentary = previous && previous->trigger.kind == MidiTrigger::Kind::note ? previous->momentary
-                                                                                          : momentaryByDefault (id);
+    const auto momentary =
+        previous && previous->trigger.kind == MidiTrigger::Kind::note ? previous->momentary : momentaryByDefault (id);
     learningIndex.store (-1, std::memory_order_relaxed);
     map.bind ({ id, trigger, momentary });
     sendChangeMessage();
@@ -319,7 +317,8 @@ void MidiLearn::setMomentary (const juce::String& parameterID, bool momentary)
 
 bool MidiLearn::momentaryByDefault (const juce::String& parameterID)
 {
-    return parameterID == ParamIDs::throwOn || parameterID == ParamIDs::freeze || parameterID == ParamIDs::reverseEnabled;
+    return parameterID == ParamIDs::throwOn || parameterID == ParamIDs::freeze ||
+           parameterID == ParamIDs::reverseEnabled;
 }
 
 bool MidiLearn::takesNotes (const juce::String& parameterID) const
@@ -333,8 +332,9 @@ void MidiLearn::restoreFrom (const juce::XmlElement& element)
     // Notes bound to anything but a switch are not a binding the editor could have made.
     auto bindings = MidiMap::fromXml (element);
     bindings.erase (std::remove_if (bindings.begin(), bindings.end(),
-                                    [this] (const MidiBinding& b)
-                                    { return b.trigger.kind == MidiTrigger::Kind::note && !takesNotes (b.parameterID); }),
+                                    [this] (const MidiBinding& b) {
+                                        return b.trigger.kind == MidiTrigger::Kind::note && !takesNotes (b.parameterID);
+                                    }),
                     bindings.end());
     map.replaceWith (bindings);
     sendChangeMessage();

@@ -52,7 +52,10 @@ public:
     // The parameter waiting for a controller, or an empty string.
     juce::String getLearningParameter() const;
 
-    std::optional<MidiBinding> bindingFor (const juce::String& parameterID) const { return map.bindingFor (parameterID); }
+    std::optional<MidiBinding> bindingFor (const juce::String& parameterID) const
+    {
+        return map.bindingFor (parameterID);
+    }
     bool bind (const MidiBinding& binding);
     void forget (const juce::String& parameterID);
     void forgetAll();

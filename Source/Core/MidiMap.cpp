@@ -164,7 +164,7 @@ void MidiMap::publish()
     std::array<std::uint8_t, 2 * 16 * 128> next{};
     for (const auto& b : bindings)
         next[slotOf (b.trigger.kind, b.trigger.channel, b.trigger.number)] =
-            (std::uint8_t)((indexOf (b.parameterID) + 1) | (b.momentary ? momentaryBit : 0));
+            (std::uint8_t) ((indexOf (b.parameterID) + 1) | (b.momentary ? momentaryBit : 0));
     for (size_t i = 0; i < next.size(); ++i)
         if (table[i].load (std::memory_order_relaxed) != next[i])
             table[i].store (next[i], std::memory_order_relaxed);

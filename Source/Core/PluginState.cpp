@@ -112,8 +112,7 @@ void restoreTaps (TapSet& taps, const juce::XmlElement& tapStates)
 }
 } // namespace
 
-void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData,
-          const MidiLearn* midi)
+void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData, const MidiLearn* midi)
 {
     auto state = settings.parameters.copyState();
     auto xml = state.createXml();

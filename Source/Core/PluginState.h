@@ -17,7 +17,7 @@ inline constexpr const char* tapStatesTag = "TapStates";
 inline constexpr const char* paramTag = "PARAM";
 
 void save (const LiveSettings& settings, const CompareSlots& slots, juce::MemoryBlock& destData,
-          const MidiLearn* midi = nullptr);
+           const MidiLearn* midi = nullptr);
 
 // Restores what it can read; a block it cannot read changes nothing. The edit history is cleared,
 // since its steps were made on settings that are gone. A block without a controller map leaves the

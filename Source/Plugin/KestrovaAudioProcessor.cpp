@@ -87,8 +87,7 @@ void KestrovaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     }
 }
 
-void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
-                                       bool bypassed) noexcept
+void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 

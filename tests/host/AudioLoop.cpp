@@ -55,6 +55,8 @@ void AudioLoop::renderOneBlock()
     juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, 0, length);
     fillInput (block);
     midi.clear();
+    if (fillMidi)
+        fillMidi (midi, length);
 
     const auto probed = length <= maxBlockSize;
     const auto before = recordBlockTimes ? threadCpuTimeNs() : 0.0;

@@ -46,6 +46,9 @@ public:
     // Fills the input of the next block; silence unless set.
     std::function<void (juce::AudioBuffer<float>&)> fillInput = [] (juce::AudioBuffer<float>& b) { b.clear(); };
 
+    // Fills the MIDI of the next block of the given length; none unless set.
+    std::function<void (juce::MidiBuffer&, int)> fillMidi;
+
     // Seen after each block, on the audio thread.
     std::function<void (const juce::AudioBuffer<float>&)> onOutput;
 

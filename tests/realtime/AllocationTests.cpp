@@ -1,5 +1,6 @@
 // The audio thread must not allocate. Every heap allocation (operator new and the C allocator the
 // framework's buffers use) is counted while the processor runs, with every feature on.
+#include "Core/MidiLearn.h"
 #include "Core/ParameterIDs.h"
 #include "Plugin/KestrovaAudioProcessor.h"
 
@@ -254,6 +255,69 @@ TEST (RealTime, ProcessBlockWithTheKeyNeverAllocates)
     counting = false;
 
     EXPECT_EQ (allocations.load(), 0);
+}
+
+// MIDI arriving in every block: bound and unbound controllers and notes, long system-exclusive
+// messages, more moves than the message thread's queue holds, while another thread learns, binds,
+// forgets and delivers the moves to the parameters as the message thread would.
+TEST (RealTime, MidiMovesAndLearningNeverAllocateOnTheAudioThread)
+{
+    KestrovaAudioProcessor p{ juce::File() };
+    switchEverythingOn (p);
+    p.prepareToPlay (48000.0, 256);
+    auto& learn = p.getMidiLearn();
+    ASSERT_TRUE (learn.bind ({ ParamIDs::feedback, { MidiTrigger::Kind::controller, 21, 1 }, false }));
+    ASSERT_TRUE (learn.bind ({ ParamIDs::throwOn, { MidiTrigger::Kind::note, 60, 1 }, true }));
+    ASSERT_TRUE (learn.bind ({ ParamIDs::freeze, { MidiTrigger::Kind::note, 61, 1 }, false }));
+    ASSERT_TRUE (learn.bind ({ ParamIDs::filterType, { MidiTrigger::Kind::controller, 22, 2 }, false }));
+
+    std::atomic<bool> stop{ false };
+    std::thread messageThread (
+        [&]
+        {
+            for (int k = 0; !stop.load(); ++k)
+            {
+                if (k % 50 == 10)
+                    learn.startLearning (ParamIDs::drive);
+                if (k % 50 == 30)
+                    learn.cancelLearning();
+                if (k % 70 == 0)
+                    learn.bind ({ ParamIDs::toneHz, { MidiTrigger::Kind::controller, 23, 1 }, false });
+                if (k % 70 == 35)
+                    learn.forget (ParamIDs::toneHz);
+                learn.deliverMovesNow();
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (64 * 1024);
+    juce::Random random (4);
+    const juce::uint8 sysex[600] = {};
+    long audioAllocations = 0;
+    for (int block = 0; block < 3000; ++block)
+    {
+        fillWithNoise (buffer, random);
+        midi.clear();
+        const auto moves = block % 100 == 0 ? 700 : 6; // now and then more than the queue holds
+        for (int m = 0; m < moves; ++m)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + m % 2, 21 + m % 4, random.nextInt (128)), m % 256);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 3, (juce::uint8)100), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60 + block % 3), 200);
+        if (block % 10 == 0)
+            midi.addEvent (sysex, (int)sizeof (sysex), 30);
+
+        const auto before = allocations.load();
+        counting = true;
+        p.processBlock (buffer, midi);
+        counting = false;
+        audioAllocations += allocations.load() - before;
+    }
+    stop = true;
+    messageThread.join();
+
+    EXPECT_EQ (audioAllocations, 0);
 }
 
 TEST (RealTime, ProgramChosenOnTheAudioThreadNeverAllocates)
