@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -107,7 +108,10 @@ TEST (EchoSend, AThrowRampsTheSendOpenAndShutWithoutAStep)
             const auto ownStep = largestStep (input, 0, 0, input.getNumSamples());
             const auto echoStart = changeAt + delay;
             EXPECT_EQ (largestStep (out, 0, 0, echoStart), 0.0f);
-            EXPECT_LE (largestStep (out, 0, echoStart - 2, echoStart + rampLength + 4), 1.02f * ownStep);
+            const auto rampStep = largestStep (out, 0, echoStart - 2, echoStart + rampLength + 4);
+            EXPECT_LE (rampStep, 1.02f * ownStep);
+            std::cout << "[ figures  ] throw at " << rate << " Hz, blocks of " << blockSize << ": the echo's largest step "
+                      << rampStep / ownStep << " x the 220 Hz tone's own over the " << rampLength << "-sample ramp\n";
             // Past the ramp the echo is the tone itself, a delay later.
             for (int k = echoStart + rampLength + 2; k < out.getNumSamples(); k += 97)
                 EXPECT_NEAR (out.getSample (0, k), input.getSample (0, k - delay), 1e-5f) << k;
