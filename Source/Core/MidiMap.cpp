@@ -50,13 +50,18 @@ bool MidiMap::bind (const MidiBinding& binding)
     if (indexOf (binding.parameterID) < 0 || !binding.trigger.isValid())
         return false;
 
+    take (binding);
+    publish();
+    return true;
+}
+
+void MidiMap::take (const MidiBinding& binding)
+{
     bindings.erase (std::remove_if (bindings.begin(), bindings.end(),
                                     [&] (const MidiBinding& b)
                                     { return b.parameterID == binding.parameterID || b.trigger == binding.trigger; }),
                     bindings.end());
     bindings.push_back (binding);
-    publish();
-    return true;
 }
 
 void MidiMap::forget (const juce::String& parameterID)
@@ -94,14 +99,7 @@ void MidiMap::replaceWith (const std::vector<MidiBinding>& newBindings)
     bindings.clear();
     for (const auto& b : newBindings)
         if (indexOf (b.parameterID) >= 0 && b.trigger.isValid())
-        {
-            // Later entries win, as binding them one by one would have it.
-            bindings.erase (std::remove_if (bindings.begin(), bindings.end(),
-                                            [&] (const MidiBinding& old)
-                                            { return old.parameterID == b.parameterID || old.trigger == b.trigger; }),
-                            bindings.end());
-            bindings.push_back (b);
-        }
+            take (b); // later entries win, as binding them one by one would have it
     publish();
 }
 

@@ -94,6 +94,8 @@ public:
     int numBindable() const noexcept { return (int)ids.size(); }
 
 private:
+    // Adds a binding in place of any that shares its parameter or trigger.
+    void take (const MidiBinding& binding);
     static size_t slotOf (MidiTrigger::Kind kind, int channel, int number) noexcept;
     void publish();
 
