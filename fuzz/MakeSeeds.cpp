@@ -36,8 +36,15 @@ int main (int argc, char** argv)
     stateSeeds.createDirectory();
     presetSeeds.createDirectory();
 
-    KestrovaAudioProcessor processor;
+    KestrovaAudioProcessor processor{ juce::File() }; // no remembered controller map
     writeState (processor, stateSeeds.getChildFile ("default.state"));
+
+    // A controller map: a knob on a controller, a switch on a note.
+    auto& midi = processor.getMidiLearn();
+    midi.bind ({ "feedback", { MidiTrigger::Kind::controller, 21, 1 }, false });
+    midi.bind ({ "throwOn", { MidiTrigger::Kind::note, 60, 10 }, true });
+    writeState (processor, stateSeeds.getChildFile ("midi-map.state"));
+    midi.forgetAll();
 
     PresetBarState library (processor.getLiveSettings(), processor.getHostPrograms(), presetSeeds);
     const auto& factory = getFactoryPresets();
