@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 
 // A control whose right-click (Ctrl+click on a Mac) opens its context menu and does nothing else.
 // Left alone, a framework slider would take the right button for a drag (a gesture for the host)
