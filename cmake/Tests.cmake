@@ -37,6 +37,13 @@ if(XVFB_RUN)
         COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_tests> --gtest_filter=EditorKeyboardTest.*)
     set_tests_properties(EditorKeyboardTest.UnderVirtualDisplay PROPERTIES
         ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR};KESTROVA_REQUIRE_DISPLAY=1")
+
+    # So do the controls' right-click menus.
+    add_test(NAME EditorContextMenus.UnderVirtualDisplay
+        COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_tests>
+            --gtest_filter=EditorThrowTest.ARightClickOnAControlOpensOnlyItsMenuAndMovesNothing)
+    set_tests_properties(EditorContextMenus.UnderVirtualDisplay PROPERTIES
+        ENVIRONMENT "KESTROVA_BUILD_DIR=${CMAKE_BINARY_DIR};KESTROVA_REQUIRE_DISPLAY=1")
 endif()
 
 # Host-level tests: load the built VST3 and LV2 bundles as a host would.

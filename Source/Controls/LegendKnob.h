@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Controls/ContextClickable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A stepped rotary control for a choice parameter: the plug-in's knob in the middle and, around
@@ -27,8 +29,9 @@ public:
     // The highlighted step: the value rounded half away from zero, limited to 0..n-1.
     int getSelectedStep() const;
 
-    // The knob that carries the value (for layout checks and keyboard focus); not for rebinding.
-    juce::Slider& getSlider() noexcept { return slider; }
+    // The knob that carries the value (for layout checks, keyboard focus and its context menu); not
+    // for rebinding.
+    ContextClickable<juce::Slider>& getSlider() noexcept { return slider; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -40,7 +43,7 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::StringArray legends;
-    juce::Slider slider;
+    ContextClickable<juce::Slider> slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LegendKnob)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls/ContextClickable.h"
 #include "Controls/TapTimelineGeometry.h"
 #include "Core/LiveSettings.h"
 #include "Core/PublishedMeters.h"
@@ -89,7 +90,7 @@ public:
     float getFlashPhase (int index) const { return flashPhase[static_cast<size_t> (index)]; }
     int getDragIndex() const noexcept { return dragIndex; }
     TapTimelineGeometry getGeometry() const { return TapTimelineGeometry::forSize (getWidth(), getHeight()); }
-    juce::ToggleButton& getSyncLockButton() noexcept { return syncLockButton; }
+    ContextClickable<juce::ToggleButton>& getSyncLockButton() noexcept { return syncLockButton; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -140,7 +141,7 @@ private:
     bool dragPan = false;
     bool editOpen = false;
     int selectedTap = -1;
-    juce::ToggleButton syncLockButton;
+    ContextClickable<juce::ToggleButton> syncLockButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncLockAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapTimelineEditor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Controls/ContextClickable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
@@ -13,7 +15,7 @@ struct KnobControl
     explicit KnobControl (const juce::String& id) : parameterID (id) {}
 
     const juce::String parameterID;
-    juce::Slider slider{ juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+    ContextClickable<juce::Slider> slider{ juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
     juce::Label caption;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
@@ -26,7 +28,7 @@ struct ComboControl
     explicit ComboControl (const juce::String& id) : parameterID (id) {}
 
     const juce::String parameterID;
-    juce::ComboBox box;
+    ContextClickable<juce::ComboBox> box;
     juce::Label caption;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
 
@@ -39,7 +41,7 @@ struct ToggleControl
     explicit ToggleControl (const juce::String& id) : parameterID (id) {}
 
     const juce::String parameterID;
-    juce::ToggleButton button;
+    ContextClickable<juce::ToggleButton> button;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleControl)
@@ -61,6 +63,7 @@ enum class ControlKind : std::int32_t
     toggle = 2,
     divisionKnob = 3,
     filterSelector = 4,
+    throwButton = 5,
 };
 
 // Which reverb engine a control belongs to.

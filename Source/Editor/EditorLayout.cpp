@@ -86,6 +86,7 @@ void KestrovaAudioProcessorEditor::resized()
     tapEditor.setBounds (0, headerH + sectionsH + gap, width, height - headerH - sectionsH - gap);
     multiTapTitleTip.setBounds ((width - 200) / 2, tapEditor.getY() + 8, 200, 16);
     focusRing.update();
+    learnOutline.update();
 }
 
 void KestrovaAudioProcessorEditor::layoutSections (juce::Rectangle<int> area)
@@ -228,6 +229,13 @@ void KestrovaAudioProcessorEditor::placeEntry (const LayoutEntry& entry, juce::R
             filterSelector->setBounds (x, y + 26, w, 42);
             cursorY = y + 80;
             break;
+        case ControlKind::throwButton:
+        {
+            const int buttonW = juce::jmin (w, 110);
+            throwButton->setBounds (x + (w - buttonW) / 2, y, buttonW, 36);
+            cursorY = y + 48;
+            break;
+        }
     }
 }
 

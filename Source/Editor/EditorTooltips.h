@@ -10,7 +10,7 @@ inline constexpr const char* sectionTitles[5] = {
     "Filter and saturation shaping the feedback loop's character.",
     "Modulation and texture: wow/flutter, reverse, freeze, and duck.",
     "Algorithmic (Normal) or stylised spring-tank (Spring) reverb applied to the delay's wet signal.",
-    "Final dry/wet mix and output gain.",
+    "Final dry/wet mix, output gain, and the echo send with its THROW button.",
 };
 inline constexpr const char* multiTapTitle =
     "Visual editor for up to 8 independent echo taps, decoupled from the main delay.";
@@ -61,6 +61,12 @@ inline constexpr const char* springTension =
 inline constexpr const char* springMix = "Spring reverb level mixed into the signal.";
 inline constexpr const char* dryWet = "Balance between the dry input and the processed (delay + reverb) signal.";
 inline constexpr const char* outputGainDb = "Output gain trim, -24 to +12 dB.";
+inline constexpr const char* echoSend =
+    "How much of the input enters the echo. The dry signal is untouched; turn it down and THROW sends chosen "
+    "moments in.";
+inline constexpr const char* throwOn =
+    "Hold to throw the input into the echo at full send. Shift+click latches it until the next click; Space holds "
+    "it while the button has the keyboard focus.";
 
 // Header.
 inline constexpr const char* presetCombo = "Load a factory or saved template.";

@@ -60,6 +60,7 @@ juce::PopupMenu KestrovaAudioProcessorEditor::createContextMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel);
     menu.addSubMenu ("Zoom", zoomMenu);
+    addMidiMapItems (menu);
     return menu;
 }
 
@@ -90,10 +91,20 @@ void KestrovaAudioProcessorEditor::setUpKeyboard()
     for (auto* sectionSwitch : { &toneSwitch, &characterSwitch, &reverbSwitch })
         controlKeys.attachTo (*sectionSwitch);
     controlKeys.attachTo (tapEditor.getSyncLockButton());
+
+    // THROW takes Space itself (held, not toggled), so it gets none of the switches' keys.
+    throwButton->setWantsKeyboardFocus (true);
+    throwButton->setMouseClickGrabsKeyboardFocus (false);
 }
 
 bool KestrovaAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Escape stops MIDI learn; while nothing waits it stays the host's.
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey) && context.midiLearn.getLearningParameter().isNotEmpty())
+    {
+        context.midiLearn.cancelLearning();
+        return true;
+    }
     return shortcuts.handle (key);
 }
 

@@ -88,7 +88,9 @@ KestrovaAudioProcessorEditor::KestrovaAudioProcessorEditor (juce::AudioProcessor
     updateSectionEnablement();
 
     addChildComponent (focusRing);
+    addChildComponent (learnOutline);
     setUpKeyboard();
+    setUpMidiLearn();
     setUpZoom();
     startTimer (refreshIntervalMs);
 }
@@ -102,6 +104,10 @@ KestrovaAudioProcessorEditor::~KestrovaAudioProcessorEditor()
 
     stopTimer();
     saveZoomIfChanged();
+    // Nothing would show what waits for MIDI once the window is gone, and a controller touched
+    // later for something else would bind to it unseen.
+    context.midiLearn.removeChangeListener (this);
+    context.midiLearn.cancelLearning();
     // Children are told of the change while every member still exists.
     setLookAndFeel (nullptr);
     saveDialog.reset();
@@ -227,9 +233,9 @@ void KestrovaAudioProcessorEditor::buildControls()
     {
         auto* choice =
             dynamic_cast<juce::AudioParameterChoice*> (context.settings.parameters.getParameter (ParamIDs::filterType));
-        filterSelector =
-            std::make_unique<FilterTypeSelector> (context.settings.parameters, ParamIDs::filterType,
-                                                  choice != nullptr ? choice->choices : juce::StringArray());
+        filterSelector = std::make_unique<ContextClickable<FilterTypeSelector>> (
+            context.settings.parameters, ParamIDs::filterType,
+            choice != nullptr ? choice->choices : juce::StringArray());
         filterSelector->setTooltip (T::filterType);
         addAndMakeVisible (*filterSelector);
         setUpCaption (filterLabel, "FILTER");
@@ -268,6 +274,18 @@ void KestrovaAudioProcessorEditor::buildControls()
 
     addKnob (ParamIDs::dryWet, "DRY/WET", outputSection, T::dryWet, 0);
     addKnob (ParamIDs::outputGainDb, "OUTPUT", outputSection, T::outputGainDb, 0);
+    addKnob (ParamIDs::echoSend, "SEND", outputSection, T::echoSend, 0);
+    addThrowButton (outputSection, T::throwOn, 0);
+}
+
+void KestrovaAudioProcessorEditor::addThrowButton (int section, const juce::String& tooltip, int column)
+{
+    auto* parameter = context.settings.parameters.getParameter (ParamIDs::throwOn);
+    jassert (parameter != nullptr);
+    throwButton = std::make_unique<ContextClickable<ThrowButton>> (*parameter);
+    throwButton->setTooltip (tooltip);
+    addAndMakeVisible (*throwButton);
+    layoutEntries.push_back ({ ControlKind::throwButton, 0, section, column, ShowFor::always });
 }
 
 void KestrovaAudioProcessorEditor::setUpCaption (juce::Label& caption, const juce::String& text)
@@ -373,6 +391,7 @@ juce::Component* KestrovaAudioProcessorEditor::controlOf (const LayoutEntry& ent
         case ControlKind::toggle: return &toggles[(size_t)entry.index]->button;
         case ControlKind::divisionKnob: return divisionKnob.get();
         case ControlKind::filterSelector: return filterSelector.get();
+        case ControlKind::throwButton: return throwButton.get();
     }
     return nullptr;
 }
@@ -386,6 +405,7 @@ juce::Component* KestrovaAudioProcessorEditor::captionOf (const LayoutEntry& ent
         case ControlKind::toggle: return nullptr;
         case ControlKind::divisionKnob: return &divisionLabel;
         case ControlKind::filterSelector: return &filterLabel;
+        case ControlKind::throwButton: return nullptr;
     }
     return nullptr;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Controls/ContextClickable.h"
 #include "Controls/ControlKeys.h"
 #include "Controls/FilterTypeSelector.h"
 #include "Controls/KestrovaLookAndFeel.h"
 #include "Controls/LegendKnob.h"
 #include "Controls/TapTimelineEditor.h"
+#include "Controls/ThrowButton.h"
 #include "Editor/CompareButtons.h"
 #include "Editor/EditRecorder.h"
 #include "Editor/EditorContext.h"
@@ -12,6 +14,7 @@
 #include "Editor/EditorShortcuts.h"
 #include "Editor/FocusRing.h"
 #include "Editor/HeaderHistoryButtons.h"
+#include "Editor/LearnOutline.h"
 #include "Editor/UpdateChecker.h"
 #include "Editor/ZoomPreference.h"
 #include "Presets/PresetBarState.h"
@@ -40,7 +43,12 @@
 // Keyboard: Tab and Shift+Tab visit every control panel by panel (EditorFocusOrder); the focused
 // one is ringed (FocusRing); knobs and switches take their keys from ControlKeys; the editor's
 // own shortcuts are one table (EditorShortcuts).
-class KestrovaAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+//
+// MIDI learn: every control of a parameter has a right-click menu (createControlMenu) to learn a
+// controller or a note for it, show its binding and forget it; the control waiting for MIDI is
+// outlined (LearnOutline) until the binding arrives. The outline follows the instance's MidiLearn,
+// which says when anything changed.
+class KestrovaAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer, private juce::ChangeListener
 {
 public:
     // The window of processor, working on context. Reads and writes templates in the user's preset
@@ -72,8 +80,19 @@ public:
     void setZoom (float zoom);
     float getZoom() const noexcept { return zoom; }
 
-    // The right-click menu of the background and the header: a "Zoom" submenu with every step.
+    // The right-click menu of the background and the header: a "Zoom" submenu with every step, then
+    // "Forget All MIDI" and "Remember MIDI Map as Default".
     juce::PopupMenu createContextMenu();
+
+    // The right-click menu of the control of parameterID: "MIDI Learn" (ticked while it waits;
+    // choosing it again stops waiting) and, once bound, the binding's text as a title, "Forget MIDI"
+    // and, for a switch played by a note, "Momentary" and "Toggle". Tests run its items' actions as
+    // a click on them would.
+    juce::PopupMenu createControlMenu (const juce::String& parameterID);
+
+    // The control that edits parameterID and offers its MIDI menu (for a choice knob, its dial), or
+    // nullptr.
+    juce::Component* findLearnableControl (const juce::String& parameterID) const;
 
     // Every control in Tab order, including those Tab passes over right now (hidden or disabled).
     std::vector<juce::Component*> getFocusOrder();
@@ -131,6 +150,8 @@ public:
     CompareButtons& getCompareButtons() noexcept { return compareButtons; }
     juce::Component& getDesignSurface() noexcept { return designSurface; }
     FocusRing& getFocusRing() noexcept { return focusRing; }
+    LearnOutline& getLearnOutline() noexcept { return learnOutline; }
+    ContextClickable<ThrowButton>& getThrowButton() noexcept { return *throwButton; }
     const ZoomPreference& getZoomPreference() const noexcept { return zoomPreference; }
 
     // Width of a switch with this text: the switch, its gap and the text, at most maxWidth.
@@ -144,6 +165,11 @@ private:
 
     void setUpZoom();
     void setUpKeyboard();
+    void setUpMidiLearn();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void showControlMenu (const juce::String& parameterID);
+    void showRememberFailedNotice();
+    void addMidiMapItems (juce::PopupMenu& menu);
     void saveZoomIfChanged();
 
     void buildHeader();
@@ -164,6 +190,7 @@ private:
                             const juce::String& tooltip, int column);
     ToggleControl* addToggle (const juce::String& parameterID, const juce::String& caption, int section,
                               const juce::String& tooltip, int column);
+    void addThrowButton (int section, const juce::String& tooltip, int column);
     void setUpCaption (juce::Label& caption, const juce::String& text);
     // Shows "no key" under KEY while the ducker listens to a key the host does not feed.
     void updateNoKeyNote();
@@ -206,7 +233,7 @@ private:
     HeaderHistoryButtons historyButtons{ context.editHistory };
     CompareButtons compareButtons{ context.compareSlots, context.editHistory };
 
-    juce::ToggleButton toneSwitch, characterSwitch, reverbSwitch;
+    ContextClickable<juce::ToggleButton> toneSwitch, characterSwitch, reverbSwitch;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> toneSwitchAttachment,
         characterSwitchAttachment, reverbSwitchAttachment;
 
@@ -224,7 +251,8 @@ private:
 
     std::unique_ptr<LegendKnob> divisionKnob;
     juce::Label divisionLabel;
-    std::unique_ptr<FilterTypeSelector> filterSelector;
+    std::unique_ptr<ContextClickable<FilterTypeSelector>> filterSelector;
+    std::unique_ptr<ContextClickable<ThrowButton>> throwButton;
     juce::Label filterLabel;
 
     int dividerY = 0;
@@ -239,6 +267,9 @@ private:
     std::unique_ptr<juce::AlertWindow> saveDialog;
 
     FocusRing focusRing{ designSurface };
+    LearnOutline learnOutline{ designSurface };
+    // Every control with a MIDI menu, by parameter ID.
+    std::vector<std::pair<juce::String, juce::Component*>> learnableControls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovaAudioProcessorEditor)
 };

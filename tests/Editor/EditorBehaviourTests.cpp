@@ -167,6 +167,8 @@ TEST_F (EditorBehaviourTest, ControlTableHasEveryRowInOrderWithItsSectionAndColu
         { ControlKind::knob, ParamIDs::springMix, "MIX", 3, 0, ShowFor::springEngine },
         { ControlKind::knob, ParamIDs::dryWet, "DRY/WET", 4, 0, ShowFor::always },
         { ControlKind::knob, ParamIDs::outputGainDb, "OUTPUT", 4, 0, ShowFor::always },
+        { ControlKind::knob, ParamIDs::echoSend, "SEND", 4, 0, ShowFor::always },
+        { ControlKind::throwButton, ParamIDs::throwOn, "THROW", 4, 0, ShowFor::always },
     };
 
     const auto& entries = editor->getLayoutEntries();
@@ -200,6 +202,7 @@ TEST_F (EditorBehaviourTest, ControlTableHasEveryRowInOrderWithItsSectionAndColu
                 break;
             case ControlKind::divisionKnob: EXPECT_EQ (editor->getDivisionLabel().getText(), row.caption); break;
             case ControlKind::filterSelector: EXPECT_EQ (editor->getFilterLabel().getText(), row.caption); break;
+            case ControlKind::throwButton: EXPECT_EQ (editor->getThrowButton().getButtonText(), row.caption); break;
         }
     }
 
@@ -420,6 +423,8 @@ TEST_F (EditorBehaviourTest, TooltipsSitOnTheComponentsTheyDescribe)
         { "TENSION knob", &editor->findKnob (ParamIDs::springTension)->slider,
           "Spring tightness: higher is a shorter, higher-pitched \"boing\"; lower is a longer, looser one." },
         { "GLIDE knob", &editor->findKnob (ParamIDs::delayGlideMs)->slider, T::delayGlideMs },
+        { "SEND knob", &editor->findKnob (ParamIDs::echoSend)->slider, T::echoSend },
+        { "THROW button", &editor->getThrowButton(), T::throwOn },
         { "engine toggle", &editor->findToggle (ParamIDs::reverbMode)->button, T::reverbMode },
         { "preset combo", &editor->getPresetCombo(), "Load a factory or saved template." },
         { "Save", &editor->getSaveButton(), T::saveButton },

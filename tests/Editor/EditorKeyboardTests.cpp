@@ -179,6 +179,8 @@ TEST_F (EditorKeyboardTest, TabVisitsEveryControlPanelByPanelAndWrapsRound)
         { "MIX", slider (reverbMix) },
         { "DRY/WET", slider (dryWet) },
         { "OUTPUT", slider (outputGainDb) },
+        { "SEND", slider (echoSend) },
+        { "THROW", &editor->getThrowButton() },
         { "SYNC LOCK", &editor->getTapEditor().getSyncLockButton() },
         { "tap timeline", &editor->getTapEditor() },
     };

@@ -135,7 +135,12 @@ TEST_F (EditorLayoutTest, ControlsStackInCreationOrderInTheirColumns)
         // OUTPUT
         { "DRY/WET caption", &knobCaption (ParamIDs::dryWet), { 908, 124, 172, 20 } },
         { "OUTPUT knob", &slider (ParamIDs::outputGainDb), { 908, 264, 172, 76 } },
+        { "SEND caption", &knobCaption (ParamIDs::echoSend), { 908, 352, 172, 20 } },
+        { "SEND knob", &slider (ParamIDs::echoSend), { 908, 378, 172, 76 } },
+        { "THROW button", &editor->getThrowButton(), { 939, 466, 110, 36 } },
     });
+    // THROW ends inside the OUTPUT panel, clear of the timeline.
+    EXPECT_LE (editor->getThrowButton().getBottom(), editor->getSections()[4].bounds.getBottom() - 4);
 
     struct ToggleRow
     {

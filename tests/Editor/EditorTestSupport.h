@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Plugin/KestrovaAudioProcessor.h"
 #include "Editor/KestrovaAudioProcessorEditor.h"
+#include "Plugin/KestrovaAudioProcessor.h"
 #include "Presets/PresetTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,12 +59,14 @@ struct EditorFixture
 
     void setParameter (const juce::String& id, float plainValue);
 
-    // Where the editors opened here keep the zoom preference: a temporary folder of its own.
+    // Where the editors opened here keep the zoom preference, and the processor its remembered MIDI
+    // map: a temporary folder of their own.
     juce::File zoomSettingsFile() const { return settingsFolder.folder.getChildFile ("Editor.settings"); }
+    juce::File midiDefaultsFile() const { return settingsFolder.folder.getChildFile ("MIDI.settings"); }
 
-    KestrovaAudioProcessor processor;
-    TempFolder presetFolder;
     TempFolder settingsFolder;
+    KestrovaAudioProcessor processor{ midiDefaultsFile() };
+    TempFolder presetFolder;
     // Answers the plug-in's own version: no update to announce.
     LocalHttpServer server{ juce::String (R"({"version":")") + JucePlugin_VersionString + R"("})" };
 };

@@ -17,8 +17,13 @@ constexpr float zooms[] = { 1.0f, 2.0f };
 
 // The file names of the five panels, left to right.
 constexpr const char* panelNames[] = { "delay", "tone", "character", "reverb", "output" };
+constexpr int delayPanel = 0;
 constexpr int characterPanel = 2;
 constexpr int reverbPanel = 3;
+constexpr int outputPanel = 4;
+
+// New instances start from no MIDI map rather than one the user remembered.
+const juce::File noRememberedMidiMap;
 
 // A fresh folder under the system's temporary folder for the editor's templates and zoom
 // preference, removed with everything in it afterwards: the user's own folders are never read.
@@ -104,7 +109,7 @@ std::vector<EditorPicture> renderEditorPictures()
     PictureSession session;
 
     {
-        KestrovaAudioProcessor processor;
+        KestrovaAudioProcessor processor{ noRememberedMidiMap };
         auto editor = session.openEditor (processor, {});
 
         for (const auto zoom : zooms)
@@ -130,7 +135,7 @@ std::vector<EditorPicture> renderEditorPictures()
     {
         // The REVERB panel shows the controls of the selected engine; the Spring engine's get a
         // picture of their own.
-        KestrovaAudioProcessor processor;
+        KestrovaAudioProcessor processor{ noRememberedMidiMap };
         auto editor = session.openEditor (processor, { { ParamIDs::reverbMode, 1.0f } });
 
         for (const auto zoom : zooms)
@@ -144,7 +149,7 @@ std::vector<EditorPicture> renderEditorPictures()
     {
         // Ducking under another track: the section on, DUCK up and KEY on, with a host feeding the
         // side chain (so no "no key" note).
-        KestrovaAudioProcessor processor;
+        KestrovaAudioProcessor processor{ noRememberedMidiMap };
         auto layout = processor.getBusesLayout();
         layout.getChannelSet (true, KestrovaAudioProcessor::keyBusIndex) = juce::AudioChannelSet::stereo();
         processor.setBusesLayout (layout);
@@ -157,6 +162,33 @@ std::vector<EditorPicture> renderEditorPictures()
             const auto window = snapshotAt (*editor, zoom);
             const auto& character = editor->getSections()[(size_t)characterPanel].bounds;
             pictures.push_back ({ "character-key" + zoomSuffix (zoom), opaqueCopy (window, scaled (character, zoom)) });
+        }
+    }
+
+    {
+        // Playing it live: the send turned down and THROW held.
+        KestrovaAudioProcessor processor{ noRememberedMidiMap };
+        auto editor = session.openEditor (processor, { { ParamIDs::echoSend, 0.0f }, { ParamIDs::throwOn, 1.0f } });
+
+        for (const auto zoom : zooms)
+        {
+            const auto window = snapshotAt (*editor, zoom);
+            const auto& output = editor->getSections()[(size_t)outputPanel].bounds;
+            pictures.push_back ({ "output-throw" + zoomSuffix (zoom), opaqueCopy (window, scaled (output, zoom)) });
+        }
+    }
+
+    {
+        // MIDI learn: FEEDBACK outlined while it waits for a controller.
+        KestrovaAudioProcessor processor{ noRememberedMidiMap };
+        processor.getMidiLearn().startLearning (ParamIDs::feedback);
+        auto editor = session.openEditor (processor, {});
+
+        for (const auto zoom : zooms)
+        {
+            const auto window = snapshotAt (*editor, zoom);
+            const auto& delay = editor->getSections()[(size_t)delayPanel].bounds;
+            pictures.push_back ({ "midi-learn" + zoomSuffix (zoom), opaqueCopy (window, scaled (delay, zoom)) });
         }
     }
 

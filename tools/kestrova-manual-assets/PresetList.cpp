@@ -150,6 +150,8 @@ const std::vector<SharedSetting>& sharedSettings()
         { ParamIDs::toneOn, [] (float v, const ChoiceNames&) { return "the TONE section " + onOff (v); } },
         { ParamIDs::reverbOn, [] (float v, const ChoiceNames&) { return "the REVERB section " + onOff (v); } },
         { ParamIDs::multiTapSync, [] (float v, const ChoiceNames&) { return "SYNC LOCK " + onOff (v); } },
+        { ParamIDs::echoSend, [] (float v, const ChoiceNames&) { return "SEND " + number (v * 100.0f, 1) + " %"; } },
+        { ParamIDs::throwOn, [] (float v, const ChoiceNames&) { return "THROW " + onOff (v); } },
     };
     return settings;
 }
@@ -204,6 +206,11 @@ juce::String makePresetListMarkdown()
         line ("All of them use " + joinedAsProse (shared) + ".");
         line ("");
     }
+    line ("A preset holds SEND (\"Echo Send\" in the host) and THROW (\"Throw\") like every other control, "
+          "so one saved mid-throw loads with THROW on. The MIDI map is not part of any preset or template: "
+          "learned controllers belong to the instance and stay as they are when a preset loads; see "
+          "[Playing it live](manual.md#playing-it-live).");
+    line ("");
     line ("How to read the table:");
     line ("");
     line ("- **Delay**: a note division when the delay follows the tempo (SYNC on), or the free time in "
