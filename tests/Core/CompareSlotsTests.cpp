@@ -122,7 +122,7 @@ TEST (CompareSlots, HostStateCarriesBothSlotsAndKeepsItsExistingKeys)
     const auto secondBlock = saveState (restored);
     const auto again = PluginState::readDocument (secondBlock.getData(), (int)secondBlock.getSize());
     ASSERT_NE (again, nullptr);
-    EXPECT_EQ (again->getNumChildElements(), ParamIDs::count + 2);
+    EXPECT_EQ (again->getNumChildElements(), ParamIDs::count + 3);
 }
 
 TEST (CompareSlots, StateFromThePreviousReleaseLoadsWithBEqualToA)
