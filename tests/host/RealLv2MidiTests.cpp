@@ -3,9 +3,10 @@
 // records what comes out: a controller map in the restored state binds CC 21 on channel 1 to
 // "Feedback" and note 60 on channel 1, momentary, to "Throw", with "Echo Send" at 0. The recording
 // must show that the dry input does not reach the echo, that a burst played while the note is held
-// comes back one delay time later, and that the controller sets how much of it repeats.
+// comes back one delay time later, and that the controller sets how much of it repeats. Beside it,
+// the bundle's own description of that MIDI input.
 //
-// Needs a display for the host's window: ctest runs it under xvfb-run.
+// The host run needs a display for the host's window: ctest runs it under xvfb-run.
 
 #include "HostState.h"
 #include "HostedPlugin.h"
@@ -326,16 +327,26 @@ protected:
 };
 } // namespace
 
+TEST (Lv2Bundle, ItsControlInputTakesMidi)
+{
+    // The bundle tells hosts that its control input (the atom port "in", which also carries the
+    // host's patch messages) takes MIDI events: that is what makes a host such as jalv give it a
+    // MIDI port. The port's description is the bracketed block around its symbol.
+    const auto turtle = juce::File (KESTROVA_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto symbol = turtle.indexOf ("lv2:symbol \"in\"");
+    ASSERT_GE (symbol, 0) << "no port \"in\"";
+    const auto start = turtle.substring (0, symbol).lastIndexOf ("[");
+    const auto end = turtle.indexOf (symbol, "]");
+    ASSERT_GE (start, 0);
+    const auto port = turtle.substring (start, end);
+    EXPECT_TRUE (port.contains ("lv2:InputPort")) << port;
+    EXPECT_TRUE (port.contains ("atom:AtomPort")) << port;
+    EXPECT_TRUE (port.contains ("atom:bufferType atom:Sequence")) << port;
+    EXPECT_TRUE (port.contains ("midi:MidiEvent")) << port;
+}
+
 TEST_F (RealLv2Midi, NoteThrowsTheBurstAndControllerRidesTheFeedback)
 {
-    // The bundle tells hosts that its control input takes MIDI, which is what makes jalv give it a
-    // JACK MIDI port.
-    const auto turtle = juce::File (KESTROVA_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
-    const auto atomInput = turtle.indexOf ("a lv2:InputPort , atom:AtomPort");
-    ASSERT_GE (atomInput, 0) << "no atom input port";
-    const auto portEnd = turtle.indexOf (atomInput, "] ,");
-    EXPECT_TRUE (turtle.substring (atomInput, portEnd).contains ("midi:MidiEvent")) << "its atom input takes no MIDI";
-
     const auto folder = scratch.getFile();
     ASSERT_TRUE (folder.createDirectory());
     const auto stateFolder = folder.getChildFile ("state");
