@@ -102,7 +102,7 @@ set(KESTROVA_LEAK_REPORT "Leaked objects detected")
 # crashes the framework when a window closes, hence the 24-bit screen).
 gtest_discover_tests(kestrova_host_tests
     DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-*HostEditor.*:RealLv2Host.*:*HostTooltip.*:*RealArdour.*"
+    TEST_FILTER "-*HostEditor.*:RealLv2Host.*:RealLv2Midi.*:*HostTooltip.*:*RealArdour.*"
     PROPERTIES FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}")
 
 add_test(NAME HostEditor.OpensAndClosesWhileAudioRuns
@@ -120,6 +120,24 @@ if(NOT KESTROVA_SANITIZERS)
     set_tests_properties(RealLv2Host.HasEveryParameterValue PROPERTIES
         FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
         TIMEOUT 300)
+
+    # The same host taking MIDI: a small JACK client of ours plays bursts and MIDI into it and
+    # records what it puts out.
+    pkg_check_modules(KESTROVA_JACK REQUIRED IMPORTED_TARGET jack)
+    add_executable(kestrova_jack_midi_player "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/tools/jack-midi-player.cpp")
+    target_link_libraries(kestrova_jack_midi_player PRIVATE PkgConfig::KESTROVA_JACK)
+    kestrova_set_warnings(kestrova_jack_midi_player)
+    add_dependencies(kestrova_host_tests kestrova_jack_midi_player)
+    target_compile_definitions(kestrova_host_tests
+        PRIVATE KESTROVA_JACK_MIDI_PLAYER="$<TARGET_FILE:kestrova_jack_midi_player>")
+
+    add_test(NAME RealLv2Midi.NoteThrowsTheBurstAndControllerRidesTheFeedback
+        COMMAND ${KESTROVA_TEST_LAUNCHER} $<TARGET_FILE:kestrova_host_tests> --gtest_filter=RealLv2Midi.*)
+    set_tests_properties(RealLv2Midi.NoteThrowsTheBurstAndControllerRidesTheFeedback PROPERTIES
+        FAIL_REGULAR_EXPRESSION "${KESTROVA_LEAK_REPORT}"
+        TIMEOUT 300)
+else()
+    target_compile_definitions(kestrova_host_tests PRIVATE KESTROVA_JACK_MIDI_PLAYER="")
 endif()
 
 # A real DAW from the distribution (Ardour 7, headless through its Lua session tool) runs the built

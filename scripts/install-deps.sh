@@ -14,7 +14,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  jalv jackd2
+  jalv jackd2 libjack-jackd2-dev
 )
 
 for option in "$@"; do

@@ -118,11 +118,12 @@ TEST (CompareSlots, HostStateCarriesBothSlotsAndKeepsItsExistingKeys)
     older.getValueTreeState().replaceState (juce::ValueTree::fromXml (*xml));
     EXPECT_EQ (settingsOf (older), settingsOf (saved));
 
-    // Saving again writes exactly one element of each.
+    // Saving again writes exactly one element of each, the controller map included.
     const auto secondBlock = saveState (restored);
     const auto again = PluginState::readDocument (secondBlock.getData(), (int)secondBlock.getSize());
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getNumChildElements(), ParamIDs::count + 3);
+    EXPECT_NE (again->getChildByName ("MidiMap"), nullptr);
 }
 
 TEST (CompareSlots, StateFromThePreviousReleaseLoadsWithBEqualToA)

@@ -103,11 +103,25 @@ bool isProgramParameter (const juce::AudioProcessorParameter& parameter)
     return parameter.getName (100) == "Program";
 }
 
+bool isEmulatedMidiController (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (100);
+    if (!name.startsWith ("MIDI CC "))
+        return false;
+    const auto numbers = name.fromFirstOccurrenceOf ("MIDI CC ", false, false);
+    const auto channel = numbers.upToFirstOccurrenceOf ("|", false, false);
+    const auto controller = numbers.fromFirstOccurrenceOf ("|", false, false);
+    return numbers.contains ("|") && channel.containsOnly ("0123456789") && controller.containsOnly ("0123456789") &&
+           channel.isNotEmpty() && controller.isNotEmpty() && channel.getIntValue() < 16 &&
+           controller.getIntValue() < 130;
+}
+
 std::vector<juce::AudioProcessorParameter*> pluginParameters (juce::AudioPluginInstance& instance)
 {
     std::vector<juce::AudioProcessorParameter*> result;
     for (auto* p : instance.getParameters())
-        if (p != instance.getBypassParameter() && p->getName (100) != "Bypass" && !isProgramParameter (*p))
+        if (p != instance.getBypassParameter() && p->getName (100) != "Bypass" && !isProgramParameter (*p) &&
+            !isEmulatedMidiController (*p))
             result.push_back (p);
     return result;
 }

@@ -67,8 +67,13 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 // The VST3 wrapper's program-change parameter ("Program"), which lists the factory presets.
 bool isProgramParameter (const juce::AudioProcessorParameter& parameter);
 
-// Every parameter of the plug-in itself, without the bypass switch and program parameter the
-// wrapper adds.
+// One of the parameters ("MIDI CC c|n", channel 0..15, controller 0..129) through which the
+// framework's VST3 wrapper receives MIDI controllers: VST3 carries no controller events, so a host
+// maps each controller to one of them and sends its moves as parameter changes.
+bool isEmulatedMidiController (const juce::AudioProcessorParameter& parameter);
+
+// Every parameter of the plug-in itself, without the bypass switch, the program parameter and the
+// emulated MIDI controllers the wrapper adds.
 std::vector<juce::AudioProcessorParameter*> pluginParameters (juce::AudioPluginInstance& instance);
 
 // LV2 delivers parameter changes through control ports at the next run, so a block is processed

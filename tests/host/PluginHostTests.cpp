@@ -24,9 +24,9 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
     EXPECT_FALSE (plugin.description.isInstrument);
     EXPECT_EQ (plugin.instance->getName(), "Kestrova");
 
-    // The 30 parameters plus the wrapper's own bypass switch and, in VST3, its program-change
-    // parameter for the factory presets, listed last. The VST3 host keeps our order; the LV2 host
-    // lists ports in its own order, so there only the names are compared.
+    // The 30 parameters, then the wrapper's own bypass switch and, in VST3, its program-change
+    // parameter for the factory presets: the only ones a host may automate. The VST3 host keeps our
+    // order; the LV2 host lists ports in its own order, so there only the names are compared.
     const juce::StringArray expected{ "Tempo Sync",  "Delay Time",     "Note Division", "Multi-Tap Sync Lock",
                                       "Delay Mode",  "Delay Glide",    "Feedback",      "Tone",
                                       "Drive",       "Ping Pong",      "Reverb Size",   "Reverb Damping",
@@ -35,19 +35,44 @@ TEST_P (PluginHost, SeesIdentityAndParameters)
                                       "Tone On",     "Character On",   "Reverb On",     "Reverb Mode",
                                       "Springs",     "Spring Tension", "Spring Mix",    "Duck Key",
                                       "Echo Send",   "Throw" };
-    juce::StringArray seen;
-    for (auto* p : plugin.instance->getParameters())
-        seen.add (p->getName (100));
-    seen.removeString ("Bypass");
+    const auto& parameters = plugin.instance->getParameters();
 
     if (GetParam().isVst3())
     {
-        EXPECT_EQ (seen[seen.size() - 1], "Program");
-        seen.removeString ("Program");
-        EXPECT_EQ (seen, expected);
+        // After them the wrapper lists the parameters it receives MIDI controllers through (VST3
+        // has no controller events), if it lists any: none of them automatable.
+        ASSERT_GE (parameters.size(), expected.size() + 2);
+        juce::StringArray seen;
+        for (int i = 0; i < expected.size() + 2; ++i)
+            seen.add (parameters[i]->getName (100));
+        auto expectedWithWrapper = expected;
+        expectedWithWrapper.addArray ({ "Bypass", "Program" });
+        EXPECT_EQ (seen, expectedWithWrapper);
+
+        int emulated = 0;
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            const auto& parameter = *parameters[i];
+            SCOPED_TRACE (parameter.getName (100).toStdString());
+            EXPECT_EQ (parameter.isAutomatable(), i < expected.size() + 2);
+            if (i >= expected.size() + 2)
+            {
+                EXPECT_TRUE (isEmulatedMidiController (parameter));
+                ++emulated;
+            }
+        }
+        std::cout << "the VST3 host lists " << parameters.size() << " parameters, " << emulated
+                  << " of them emulated MIDI controllers\n";
     }
     else
     {
+        juce::StringArray seen;
+        for (auto* p : parameters)
+        {
+            seen.add (p->getName (100));
+            EXPECT_TRUE (p->isAutomatable()) << p->getName (100);
+        }
+        seen.removeString ("Bypass");
         seen.sort (false);
         auto sortedExpected = expected;
         sortedExpected.sort (false);

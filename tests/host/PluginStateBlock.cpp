@@ -7,14 +7,15 @@ namespace
 constexpr const char* tapStatesTag = "TapStates";
 
 // The framework's parameter tree finds a parameter's element by its "id" whatever the element's
-// tag, so the parameters are every child but "TapStates"; taps are read from "PARAM" elements only.
+// tag, so the parameters are every child but "TapStates", the other A/B slot and the controller map;
+// taps are read from "PARAM" elements only.
 Entries entriesOf (const juce::XmlElement& parent, bool paramTagOnly)
 {
     Entries entries;
     for (auto* child : parent.getChildIterator())
-        // The parameters are every root child but the taps and the other A/B slot.
         if (paramTagOnly ? child->hasTagName ("PARAM")
-                         : !child->hasTagName (tapStatesTag) && !child->hasTagName ("ABCompare"))
+                         : !child->hasTagName (tapStatesTag) && !child->hasTagName ("ABCompare") &&
+                               !child->hasTagName ("MidiMap"))
             entries.emplace_back (child->getStringAttribute ("id"), child->getStringAttribute ("value"));
     return entries;
 }

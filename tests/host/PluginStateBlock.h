@@ -1,9 +1,9 @@
 #pragma once
 
 // The plug-in's own state block (the framework's binary envelope around a "PARAMETERS" document
-// whose last child, "TapStates", holds the 32 tap values), read and made the way a test needs it:
-// every value as the text the plug-in wrote, so that a round trip can be compared exactly, and
-// damaged copies of a good block of every kind a host or a disk could produce.
+// whose "TapStates" child holds the 32 tap values and "MidiMap" the controller map), read and made the way a test needs
+// it: every value as the text the plug-in wrote, so that a round trip can be compared exactly, and damaged copies of a
+// good block of every kind a host or a disk could produce.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +18,7 @@ using Entries = std::vector<std::pair<juce::String, juce::String>>;
 
 struct Values
 {
-    Entries parameters; // the children of the root but "TapStates"
+    Entries parameters; // the children of the root but "TapStates", "ABCompare" and "MidiMap"
     Entries taps;       // the PARAM children of "TapStates"
 };
 

@@ -56,13 +56,25 @@ std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockS
     return plugin;
 }
 
+bool isEmulatedMidiController (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (100);
+    const auto numbers = name.fromFirstOccurrenceOf ("MIDI CC ", false, false);
+    const auto channel = numbers.upToFirstOccurrenceOf ("|", false, false);
+    const auto controller = numbers.fromFirstOccurrenceOf ("|", false, false);
+    return name.startsWith ("MIDI CC ") && channel.isNotEmpty() && controller.isNotEmpty() &&
+           channel.containsOnly ("0123456789") && controller.containsOnly ("0123456789") &&
+           channel.getIntValue() < 16 && controller.getIntValue() < 130;
+}
+
 juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& plugin)
 {
     juce::Array<juce::AudioProcessorParameter*> result;
 
     for (auto* parameter : plugin.getParameters())
         // The VST3 wrapper's program-change parameter ("Program") lists the factory presets.
-        if (parameter != plugin.getBypassParameter() && parameter->getName (100) != "Program")
+        if (parameter != plugin.getBypassParameter() && parameter->getName (100) != "Program" &&
+            !isEmulatedMidiController (*parameter))
             result.add (parameter);
 
     return result;

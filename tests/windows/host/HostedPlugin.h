@@ -17,7 +17,12 @@ juce::PluginDescription describe();
 // A fresh instance, prepared for stereo blocks of blockSize samples at sampleRate.
 std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 48000.0, int blockSize = 512);
 
-// The host-facing parameters without the wrapper's own bypass switch, in host order.
+// One of the parameters ("MIDI CC c|n") through which the wrapper receives MIDI controllers: VST3
+// carries no controller events, so hosts send them as changes of these.
+bool isEmulatedMidiController (const juce::AudioProcessorParameter& parameter);
+
+// The host-facing parameters of the product, in host order: without the wrapper's own bypass
+// switch, program parameter and emulated MIDI controllers.
 juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& plugin);
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);

@@ -38,7 +38,7 @@ TEST (WindowsVst3, DescribesItselfAsTheStereoEchoEffect)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Kestrova");
     EXPECT_NEAR (plugin->getTailLengthSeconds(), 5.79, 0.01); // the default settings' tail
-    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->acceptsMidi());                      // controllers and notes for MIDI learn
     EXPECT_FALSE (plugin->producesMidi());
 }
 
@@ -105,6 +105,27 @@ TEST (WindowsVst3, ListsTheParametersInHostOrderWithTheirDefaults)
         if (*expected.defaultText != 0)
         {
             EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+        }
+    }
+
+    // The host's whole list: those, then the wrapper's "Bypass" and "Program", the only others a
+    // host may automate, then (if any) the parameters the wrapper receives MIDI controllers
+    // through, none of them automatable.
+    const auto& all = plugin->getParameters();
+    const int ours = (int)std::size (cases);
+    ASSERT_GE (all.size(), ours + 2);
+    for (int i = 0; i < ours; ++i)
+        EXPECT_EQ (all[i], parameters[i]);
+    EXPECT_EQ (all[ours], plugin->getBypassParameter());
+    EXPECT_EQ (all[ours]->getName (100), "Bypass");
+    EXPECT_EQ (all[ours + 1]->getName (100), "Program");
+    for (int i = ours; i < all.size(); ++i)
+    {
+        SCOPED_TRACE (all[i]->getName (100).toStdString());
+        EXPECT_EQ (all[i]->isAutomatable(), i < ours + 2);
+        if (i >= ours + 2)
+        {
+            EXPECT_TRUE (HostedPlugin::isEmulatedMidiController (*all[i]));
         }
     }
 }
