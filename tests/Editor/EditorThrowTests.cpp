@@ -184,6 +184,20 @@ TEST_F (EditorThrowTest, TheButtonLightsWhileTheThrowIsOnWhoeverSetIt)
     EXPECT_GT (accentPixels(), off + button.getWidth() * button.getHeight() / 2);
 }
 
+// Windows on the desktop that take clicks: a menu, not the shadow windows some systems give it.
+static int windowsTakingClicks()
+{
+    int count = 0;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        bool self = false, children = false;
+        desktop.getComponent (i)->getInterceptsMouseClicks (self, children);
+        count += self || children ? 1 : 0;
+    }
+    return count;
+}
+
 TEST_F (EditorThrowTest, ARightClickOnAControlOpensOnlyItsMenuAndMovesNothing)
 {
     // The menus are windows of their own.
@@ -202,14 +216,14 @@ TEST_F (EditorThrowTest, ARightClickOnAControlOpensOnlyItsMenuAndMovesNothing)
         SCOPED_TRACE (id);
         auto* control = editor->findLearnableControl (id);
         ASSERT_NE (control, nullptr);
-        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+        const int windowsBefore = windowsTakingClicks();
 
         control->mouseDown (mouse (*control, right));
         control->mouseDrag (mouse (*control, right));
         control->mouseUp (mouse (*control, {}));
         pumpMessages (20);
 
-        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1) << "one menu, the control's";
+        EXPECT_EQ (windowsTakingClicks(), windowsBefore + 1) << "one menu, the control's";
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
         pumpMessages (20);
     }
@@ -218,10 +232,10 @@ TEST_F (EditorThrowTest, ARightClickOnAControlOpensOnlyItsMenuAndMovesNothing)
     EXPECT_EQ (host.total (host.begins), 0) << "a right-click is no gesture";
 
     // The background keeps its own menu.
-    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    const int windowsBefore = windowsTakingClicks();
     editor->mouseDown (mouse (*editor, right));
     pumpMessages (20);
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore + 1);
+    EXPECT_EQ (windowsTakingClicks(), windowsBefore + 1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (20);
 }
