@@ -43,7 +43,7 @@ void FeedbackLoop::setSettings (const FeedbackSettings& s) noexcept
     if (!(s.drive == driveAmount))
     {
         driveAmount = s.drive;
-        driveK = 1.0f + 4.0f * driveAmount * driveAmount;
+        driveK = DriveCurve::steepness (driveAmount);
         tanhOfDriveK = std::tanh (driveK);
     }
     pingPongOn = s.pingPong;

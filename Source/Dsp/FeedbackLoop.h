@@ -48,25 +48,15 @@ public:
         return delayed + m * (y - delayed);
     }
 
-    // The drive curve tanh (k z) / tanh (k), blended in by the drive amount and the tone mix. With no
-    // drive the blend adds exactly zero, so the curve is not evaluated at all.
-    float drive (float z, float m) const noexcept
-    {
-        if (driveAmount == 0.0f)
-            return z;
-
-        const auto s = DriveCurve::shape (driveK * z, tanhOfDriveK);
-        return z + m * driveAmount * (s - z);
-    }
-
-    // The drive for a run of samples of one channel, each with its own tone mix; the same values as
-    // drive () one by one.
+    // The drive curve tanh (k z) / tanh (k) for a run of samples of one channel, blended in by the drive
+    // amount and each sample's tone mix. With no drive the blend adds exactly zero, so the curve is not
+    // evaluated at all.
     void drive (const float* z, const float* m, float* q, int numSamples) const noexcept
     {
         if (driveAmount == 0.0f)
             std::copy (z, z + numSamples, q);
         else
-            DriveCurve::blendRun (z, m, q, numSamples, driveK, tanhOfDriveK, driveAmount);
+            Vector::Forms<DriveCurve::Blend>::chosen() (z, m, q, numSamples, driveK, tanhOfDriveK, driveAmount);
     }
 
     bool isPingPongOn() const noexcept { return pingPongOn; }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "Dsp/Ring.h"
+
 #include <vector>
 
 // One channel of a whole-sample delay line, read and written like the framework's dsp::DelayLine
@@ -9,64 +10,55 @@
 class IntegerDelayLine
 {
 public:
-    // The ring's storage, positions and delay. The spring works on a copy held in local variables for
-    // a whole block, so the positions can stay in registers, and hands it back afterwards.
-    struct Cursor
+    // The ring's storage and positions with the delay (see RingPositions).
+    struct Cursor : RingPositions
     {
-        float* samples = nullptr;
-        int totalSize = 4;
-        int writePos = 0, readPos = 0;
         int delayInt = 0;
+
+        // Where the next read lies on the ring.
+        int readIndex() const noexcept
+        {
+            const auto index = readPos + delayInt;
+            return index >= totalSize ? index - totalSize : index;
+        }
 
         // Reads at the delay and moves the read position one sample on.
         float pop() noexcept
         {
-            auto index = readPos + delayInt;
-            if (index >= totalSize)
-                index -= totalSize;
-
-            const auto result = samples[index];
-            if (--readPos < 0)
-                readPos += totalSize;
+            const auto result = samples[readIndex()];
+            advance();
             return result;
-        }
-
-        void push (float sample) noexcept
-        {
-            samples[writePos] = sample;
-            if (--writePos < 0)
-                writePos += totalSize;
         }
     };
 
     IntegerDelayLine() = default;
-    IntegerDelayLine (const IntegerDelayLine&) = delete;
-    IntegerDelayLine& operator= (const IntegerDelayLine&) = delete;
 
     // Allocates the ring and clears it; not for the audio thread.
-    void setMaximumDelayInSamples (int maximumDelayInSamples);
-    int getMaximumDelayInSamples() const noexcept { return ring.totalSize - 2; }
+    void setMaximumDelayInSamples (int maximumDelayInSamples)
+    {
+        storage.setMaximumDelayInSamples (maximumDelayInSamples);
+    }
+    int getMaximumDelayInSamples() const noexcept { return storage.getMaximumDelayInSamples(); }
 
-    void reset() noexcept;
+    void reset() noexcept { storage.reset(); }
 
     // Takes over another line's samples, positions and delay (same maximum delay); allocates nothing.
-    void copyStateFrom (const IntegerDelayLine& other) noexcept;
+    void copyStateFrom (const IntegerDelayLine& other) noexcept
+    {
+        storage.copyStateFrom (other.storage);
+        storage.cursor.delayInt = other.storage.cursor.delayInt;
+    }
 
     // Limits the delay to 0 .. the maximum and keeps its whole part.
     void setDelay (float delayInSamples) noexcept;
-    int getDelayInSamples() const noexcept { return ring.delayInt; }
+    int getDelayInSamples() const noexcept { return storage.cursor.delayInt; }
 
-    float popSample() noexcept { return ring.pop(); }
-    void pushSample (float sample) noexcept { ring.push (sample); }
+    float popSample() noexcept { return storage.cursor.pop(); }
+    void pushSample (float sample) noexcept { storage.cursor.push (sample); }
 
-    Cursor getCursor() const noexcept { return ring; }
-    void setCursor (const Cursor& cursor) noexcept
-    {
-        ring.writePos = cursor.writePos;
-        ring.readPos = cursor.readPos;
-    }
+    Cursor getCursor() const noexcept { return storage.cursor; }
+    void setCursor (const Cursor& cursor) noexcept { storage.setPositions (cursor); }
 
 private:
-    std::vector<float> buffer = std::vector<float> (4, 0.0f);
-    Cursor ring{ buffer.data(), 4, 0, 0, 0 };
+    RingStorage<Cursor> storage;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Dsp/Ring.h"
+#include "Dsp/Vector/Lanes.h"
+
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -23,20 +26,22 @@ public:
         float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
     };
 
-    // The ring's storage and positions. The per-sample loop works on a copy held in local variables,
-    // so the positions can stay in registers for a whole block, and hands it back afterwards.
+    // The interpolation between four consecutive points p0 .. p3 with a read's weights, for every read
+    // of the line: single reads, runs and the taps' lanes. T is a float or a vector of floats.
+    template <typename T> static KESTROVA_LANES_INLINE T interpolate (T p0, T p1, T p2, T p3, const Read& w) noexcept
+    {
+        return p0 * w.c1 + w.delayFrac * (p1 * w.c2 + p2 * w.c3 + p3 * w.c4);
+    }
+
     // The four ring positions a read interpolates between.
     struct Indices
     {
         int i1, i2, i3, i4;
     };
 
-    struct Cursor
+    // The ring's storage and positions with the reads of the line (see RingPositions).
+    struct Cursor : RingPositions
     {
-        float* samples = nullptr;
-        int totalSize = 4;
-        int writePos = 0, readPos = 0;
-
         // Reads with the given weights at the read position.
         float read (const Read& weights) const noexcept { return interpolate (samples, indicesFor (weights), weights); }
 
@@ -53,20 +58,6 @@ public:
         static bool inStep (const Cursor& a, const Cursor& b) noexcept
         {
             return a.readPos == b.readPos && a.totalSize == b.totalSize;
-        }
-
-        // Moves the read position one sample on.
-        void advance() noexcept
-        {
-            if (--readPos < 0)
-                readPos += totalSize;
-        }
-
-        void push (float sample) noexcept
-        {
-            samples[writePos] = sample;
-            if (--writePos < 0)
-                writePos += totalSize;
         }
 
         // The next count reads with the same weights, each followed by advance (), as read () gives
@@ -105,33 +96,7 @@ public:
         static float runRead (const float* points, int j, const Read& weights) noexcept
         {
             const auto* p = points - j;
-            return p[0] * weights.c1 + weights.delayFrac * (p[1] * weights.c2 + p[2] * weights.c3 + p[3] * weights.c4);
-        }
-
-        // count pushes, as push () makes them one by one.
-        void pushRun (const float* values, int count) noexcept
-        {
-            if (writePos < count - 1)
-            {
-                for (int j = 0; j < count; ++j)
-                    push (values[j]);
-                return;
-            }
-
-            auto* p = samples + writePos;
-            for (int j = 0; j < count; ++j)
-                p[-j] = values[j];
-            writePos -= count;
-            if (writePos < 0)
-                writePos += totalSize;
-        }
-
-        // Moves the read position count samples on.
-        void advanceBy (int count) noexcept
-        {
-            readPos -= count;
-            if (readPos < 0)
-                readPos += totalSize;
+            return LagrangeDelayLine::interpolate (p[0], p[1], p[2], p[3], weights);
         }
 
         Indices indicesFor (const Read& weights) const noexcept;
@@ -141,7 +106,7 @@ public:
         // The first point of the run's first read when no position of the run wraps; -1 otherwise.
         int runBase (const Read& weights, int count) const noexcept
         {
-            if (readPos < count - 1)
+            if (stepsBeforeWrap (readPos) < count)
                 return -1;
 
             // indicesFor () takes the ring size off all four points or none of them, so a run either
@@ -161,14 +126,22 @@ public:
     static Read weightsFor (float delayInSamples) noexcept;
 
     // Allocates the ring and clears it; not for the audio thread.
-    void setMaximumDelayInSamples (int maximumDelayInSamples);
-    int getMaximumDelayInSamples() const noexcept { return ring.totalSize - 2; }
+    void setMaximumDelayInSamples (int maximumDelayInSamples)
+    {
+        storage.setMaximumDelayInSamples (maximumDelayInSamples);
+    }
+    int getMaximumDelayInSamples() const noexcept { return storage.getMaximumDelayInSamples(); }
 
-    void reset() noexcept;
+    void reset() noexcept { storage.reset(); }
 
     // Takes over another line's samples, positions and delay, so that both go on alike. Both must have
     // been given the same maximum delay; the copy allocates nothing, so it may run on the audio thread.
-    void copyStateFrom (const LagrangeDelayLine& other) noexcept;
+    void copyStateFrom (const LagrangeDelayLine& other) noexcept
+    {
+        storage.copyStateFrom (other.storage);
+        delay = other.delay;
+        current = other.current;
+    }
 
     // Limits the delay to 0 .. the maximum and keeps it for reads that give no delay of their own.
     void setDelay (float delayInSamples) noexcept;
@@ -182,24 +155,19 @@ public:
     float popSample (float delayInSamples, bool updateReadPointer) noexcept;
 
     // Reads with precomputed weights at the current read position; stores nothing.
-    float read (const Read& weights) const noexcept { return ring.read (weights); }
+    float read (const Read& weights) const noexcept { return storage.cursor.read (weights); }
 
-    void advance() noexcept { ring.advance(); }
-    void pushSample (float sample) noexcept { ring.push (sample); }
+    void advance() noexcept { storage.cursor.advance(); }
+    void pushSample (float sample) noexcept { storage.cursor.push (sample); }
 
-    Cursor getCursor() const noexcept { return ring; }
-    void setCursor (const Cursor& cursor) noexcept
-    {
-        ring.writePos = cursor.writePos;
-        ring.readPos = cursor.readPos;
-    }
+    Cursor getCursor() const noexcept { return storage.cursor; }
+    void setCursor (const Cursor& cursor) noexcept { storage.setPositions (cursor); }
 
     // The ring, oldest and newest samples in no particular order.
-    const std::vector<float>& contents() const noexcept { return buffer; }
+    const std::vector<float>& contents() const noexcept { return storage.contents(); }
 
 private:
-    std::vector<float> buffer = std::vector<float> (4, 0.0f);
-    Cursor ring{ buffer.data(), 4, 0, 0 };
+    RingStorage<Cursor> storage;
     float delay = 0.0f;
     Read current;
 };
@@ -257,19 +225,15 @@ inline LagrangeDelayLine::Indices LagrangeDelayLine::Cursor::indicesFor (const R
 
 inline float LagrangeDelayLine::Cursor::interpolate (const float* samples, const Indices& i, const Read& w) noexcept
 {
-    const auto value1 = samples[i.i1];
-    const auto value2 = samples[i.i2];
-    const auto value3 = samples[i.i3];
-    const auto value4 = samples[i.i4];
-    return value1 * w.c1 + w.delayFrac * (value2 * w.c2 + value3 * w.c3 + value4 * w.c4);
+    return LagrangeDelayLine::interpolate (samples[i.i1], samples[i.i2], samples[i.i3], samples[i.i4], w);
 }
 
 inline float LagrangeDelayLine::popSample (bool updateReadPointer) noexcept
 {
-    const auto result = ring.read (current);
+    const auto result = storage.cursor.read (current);
 
     if (updateReadPointer)
-        ring.advance();
+        storage.cursor.advance();
 
     return result;
 }
