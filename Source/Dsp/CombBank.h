@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dsp/Vector/CompileForms.h"
+#include "Dsp/Vector/Forms.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,5 @@
 #include "Dsp/DriveCurve.h"
 
-#include "Dsp/Vector/CompileForms.h"
-
 // Lane by lane the scalar form's operations: the clamp as std::max and std::min compare, the curve in
 // double precision, the blend in single.
 template <typename V>

@@ -190,7 +190,7 @@ void EchoEngine::applySettings() noexcept
                                     static_cast<double> (delayBufferLength - 1));
     mainDelay.setTarget (static_cast<float> (target), s.timeMode, s.glideMs);
 
-    feedbackLoop.setSettings ({ s.feedback, s.toneHz, s.filterType, s.drive, s.pingPong, s.toneOn });
+    feedbackLoop.setSettings (s);
 
     wowFlutter.setAmount (s.characterOn ? std::clamp (s.wowFlutterAmount, 0.0f, 1.0f) : 0.0f);
     reverseOn = s.characterOn && s.reverseEnabled;

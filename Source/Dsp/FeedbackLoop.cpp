@@ -25,7 +25,7 @@ void FeedbackLoop::prepare (double newSampleRate)
     toneMixSmoother.setCurrentAndTargetValue (1.0f);
 }
 
-void FeedbackLoop::setSettings (const FeedbackSettings& s) noexcept
+void FeedbackLoop::setSettings (const EngineSettings& s) noexcept
 {
     feedbackSmoother.setTargetValue (s.feedback);
 

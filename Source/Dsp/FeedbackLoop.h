@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dsp/DriveCurve.h"
+#include "Dsp/EngineSettings.h"
 #include "Dsp/NotchFilter.h"
 #include "Dsp/StateVariableFilter.h"
 
@@ -9,16 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-struct FeedbackSettings
-{
-    float feedback = 0.5f;
-    float toneHz = 2000.0f;
-    int filterType = 0; // 0 low pass, 1 high pass, 2 band pass, 3 notch
-    float drive = 0.2f;
-    bool pingPong = false;
-    bool toneOn = true;
-};
 
 // What the loop does to the delayed sample before it is written back: the tone filter and the drive,
 // which the tone section switch crossfades out together, and the feedback gain. The reverse grain,
@@ -29,7 +20,7 @@ public:
     FeedbackLoop();
 
     void prepare (double sampleRate);
-    void setSettings (const FeedbackSettings& settings) noexcept; // once per block
+    void setSettings (const EngineSettings& settings) noexcept; // once per block: its loop section
 
     // The next count feedback gains and tone mixes, as their smoothers give them one by one (a
     // smoother that is not moving gives its target).

@@ -1,7 +1,5 @@
 #include "Dsp/MultiTap.h"
 
-#include "Dsp/Vector/CompileForms.h"
-
 #include <juce_core/juce_core.h>
 
 #include <algorithm>

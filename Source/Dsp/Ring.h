@@ -19,18 +19,13 @@ struct RingPositions
     static int stepsBeforeWrap (int position) noexcept { return position + 1; }
 
     // Moves the read position one sample on, or count samples.
-    void advance() noexcept
-    {
-        if (--readPos < 0)
-            readPos += totalSize;
-    }
+    void advance() noexcept { readPos = movedBack (readPos, 1); }
     void advanceBy (int count) noexcept { readPos = movedBack (readPos, count); }
 
     void push (float sample) noexcept
     {
         samples[writePos] = sample;
-        if (--writePos < 0)
-            writePos += totalSize;
+        writePos = movedBack (writePos, 1);
     }
 
     // count pushes, as push () makes them one by one.
@@ -70,7 +65,6 @@ template <typename Cursor> class RingStorage
 public:
     RingStorage() { cursor.samples = buffer.data(); }
     RingStorage (const RingStorage&) = delete;
-    RingStorage& operator= (const RingStorage&) = delete;
 
     // Allocates the ring and clears it; not for the audio thread.
     void setMaximumDelayInSamples (int maximumDelayInSamples)

@@ -1,7 +1,5 @@
 #include "Dsp/SpringReverb.h"
 
-#include "Dsp/Vector/CompileForms.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -11,8 +11,15 @@
 // library loads, and lists every form for the tests.
 //
 // A kernel's header declares the kernel and `extern template class Vector::Forms<Kernel>;`; its source
-// defines run (), includes CompileForms.h and instantiates `template class Vector::Forms<Kernel>;`, so
-// that every form is compiled in one place and the tests run the very code that ships.
+// defines run () and instantiates `template class Vector::Forms<Kernel>;`, so that every form is
+// compiled in one place and the tests run the very code that ships.
+// The eight-lane form is compiled for x86-64 processors with AVX2 and chosen where the processor has
+// it; not on Windows, where the compiler cannot promise the stack alignment that spilled AVX registers
+// need, so there the four-lane form is the widest.
+#if defined(__x86_64__) && !defined(_WIN32)
+#define KESTROVA_EIGHT_LANES 1
+#endif
+
 namespace Vector
 {
 template <template <typename> class Kernel> class Forms
@@ -38,4 +45,63 @@ private:
     static Function widest() noexcept;
     static const Function chosenForm;
 };
+
+template <typename Function> struct Compiled;
+
+template <typename... Args> struct Compiled<void (*) (Args...) noexcept>
+{
+#if defined(KESTROVA_EIGHT_LANES)
+    template <template <typename> class Kernel>
+    __attribute__ ((target ("avx2"))) static void eight (Args... args) noexcept
+    {
+        Kernel<Lanes<8>>::run (args...);
+    }
+#endif
+};
+
+inline bool processorRunsEightLanes() noexcept
+{
+#if defined(KESTROVA_EIGHT_LANES)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+template <template <typename> class Kernel> std::array<typename Forms<Kernel>::Form, 3> Forms<Kernel>::all() noexcept
+{
+#if defined(KESTROVA_EIGHT_LANES)
+    const Function eight = &Compiled<Function>::template eight<Kernel>;
+#else
+    const Function eight = nullptr;
+#endif
+    return { { { "one sample", 1, &Kernel<OneSample>::run, true },
+               { "four lanes", 4, &Kernel<Lanes<4>>::run, true },
+               { "eight lanes", 8, eight, eight != nullptr && processorRunsEightLanes() } } };
+}
+
+template <template <typename> class Kernel> typename Forms<Kernel>::Function Forms<Kernel>::widest() noexcept
+{
+    const auto forms = all();
+    return forms[2].runsHere ? forms[2].run : forms[1].run;
+}
+
+template <template <typename> class Kernel>
+const typename Forms<Kernel>::Function Forms<Kernel>::chosenForm = Forms<Kernel>::widest();
+
+// A kernel's steps over count values: step<V> (j) for j = 0, V::width, ... while whole vectors fit,
+// the rest through the narrower forms, down to one value at a time.
+template <typename V, typename Step> KESTROVA_LANES_INLINE void forEachStep (int count, Step&& step) noexcept
+{
+    int j = 0;
+    for (; j + V::width <= count; j += V::width)
+        step (V{}, j);
+    if constexpr (V::width > 4)
+        for (; j + 4 <= count; j += 4)
+            step (Lanes<4>{}, j);
+    if constexpr (V::width > 1)
+        for (; j < count; ++j)
+            step (OneSample{}, j);
+}
 } // namespace Vector

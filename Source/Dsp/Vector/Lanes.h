@@ -12,15 +12,12 @@
 //
 // Everything that takes or returns a vector is always inlined: a form compiled for wider processors
 // (see Forms.h) then compiles these for its own processors, and no vector wider than the baseline's
-// passes between functions.
+// passes between functions; so the compilers' warning that such vectors would pass differently with
+// and without the wider instruction sets is turned off here, once, for every file that includes this.
 #if !defined(__GNUC__)
 #error "The signal floor's kernels are written with the vector extension of GCC and Clang"
 #endif
 
-// The compilers warn that vectors of eight floats or four doubles would pass between functions
-// differently with and without the wider instruction sets; here they never pass between functions
-// (everything that takes them is always inlined). The one place this warning is turned off: for the
-// rest of every file that includes this one, since the kernels written over these types follow.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #define KESTROVA_LANES_INLINE __attribute__ ((always_inline)) inline
@@ -29,15 +26,14 @@
 
 namespace Vector
 {
+// The vector types (their sizes cannot depend on a template's argument).
 template <int numLanes> struct LaneTypes;
-
 template <> struct LaneTypes<4>
 {
     typedef float Floats __attribute__ ((vector_size (16)));
     typedef std::int32_t Ints __attribute__ ((vector_size (16)));
     typedef double Doubles __attribute__ ((vector_size (32)));
 };
-
 template <> struct LaneTypes<8>
 {
     typedef float Floats __attribute__ ((vector_size (32)));
