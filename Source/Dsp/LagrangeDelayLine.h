@@ -15,9 +15,9 @@
 //
 // Reading and writing run once per sample and are defined inline below so the per-sample loop can
 // inline them.
-class LagrangeDelayLine
+// The positions of a Lagrange line's ring and its reads (see RingPositions).
+struct LagrangeCursor : RingPositions
 {
-public:
     // The integer part and the four interpolation weights of one delay.
     struct Read
     {
@@ -39,135 +39,123 @@ public:
         int i1, i2, i3, i4;
     };
 
-    // The ring's storage and positions with the reads of the line (see RingPositions).
-    struct Cursor : RingPositions
+    // Reads with the given weights at the read position.
+    float read (const Read& weights) const noexcept { return readAt (samples, indicesFor (weights), weights); }
+
+    // Reads two lines whose positions are in step (same ring size, same read position) with the
+    // same weights, working out the indices once for both; each value is what read () gives.
+    static void readPair (const LagrangeCursor& a, const LagrangeCursor& b, const Read& weights, float& fromA,
+                          float& fromB) noexcept
     {
-        // Reads with the given weights at the read position.
-        float read (const Read& weights) const noexcept { return interpolate (samples, indicesFor (weights), weights); }
+        const auto indices = a.indicesFor (weights);
+        fromA = readAt (a.samples, indices, weights);
+        fromB = readAt (b.samples, indices, weights);
+    }
 
-        // Reads two lines whose positions are in step (same ring size, same read position) with the
-        // same weights, working out the indices once for both; each value is what read () gives.
-        static void readPair (const Cursor& a, const Cursor& b, const Read& weights, float& fromA,
-                              float& fromB) noexcept
+    static bool inStep (const LagrangeCursor& a, const LagrangeCursor& b) noexcept
+    {
+        return a.readPos == b.readPos && a.totalSize == b.totalSize;
+    }
+
+    // The next count reads with the same weights, each followed by advance (), as read () gives
+    // them one by one: out[j] is the j-th. Where neither the read position nor any of the four
+    // points crosses the end of the ring during the run, the points of the j-th read are those of
+    // the first moved j samples back, and the run is one pass over contiguous memory that the
+    // compiler turns into SIMD code.
+    void readRun (const Read& weights, float* out, int count) noexcept
+    {
+        const auto* p = runPoints (weights, count);
+        if (p == nullptr)
         {
-            const auto indices = a.indicesFor (weights);
-            fromA = interpolate (a.samples, indices, weights);
-            fromB = interpolate (b.samples, indices, weights);
-        }
-
-        static bool inStep (const Cursor& a, const Cursor& b) noexcept
-        {
-            return a.readPos == b.readPos && a.totalSize == b.totalSize;
-        }
-
-        // The next count reads with the same weights, each followed by advance (), as read () gives
-        // them one by one: out[j] is the j-th. Where neither the read position nor any of the four
-        // points crosses the end of the ring during the run, the points of the j-th read are those of
-        // the first moved j samples back, and the run is one pass over contiguous memory that the
-        // compiler turns into SIMD code.
-        void readRun (const Read& weights, float* out, int count) noexcept
-        {
-            const auto base = runBase (weights, count);
-            if (base < 0)
-            {
-                for (int j = 0; j < count; ++j)
-                {
-                    out[j] = read (weights);
-                    advance();
-                }
-                return;
-            }
-
-            const auto* p = samples + base;
             for (int j = 0; j < count; ++j)
-                out[j] = runRead (p, j, weights);
-            advanceBy (count);
+            {
+                out[j] = read (weights);
+                advance();
+            }
+            return;
         }
 
-        // Where the next count reads lie when they lie side by side (see readRun): the first point of
-        // the first read, the j-th read being runRead (points, j, weights); null when the run crosses
-        // the end of the ring. The cursor does not move.
-        const float* runPoints (const Read& weights, int count) const noexcept
-        {
-            const auto base = runBase (weights, count);
-            return base < 0 ? nullptr : samples + base;
-        }
+        for (int j = 0; j < count; ++j)
+            out[j] = runRead (p, j, weights);
+        advanceBy (count);
+    }
 
-        static float runRead (const float* points, int j, const Read& weights) noexcept
-        {
-            const auto* p = points - j;
-            return LagrangeDelayLine::interpolate (p[0], p[1], p[2], p[3], weights);
-        }
+    // Where the next count reads lie when they lie side by side (see readRun): the first point of
+    // the first read, the j-th read being runRead (points, j, weights); null when the run crosses
+    // the end of the ring. The cursor does not move.
+    const float* runPoints (const Read& weights, int count) const noexcept
+    {
+        if (stepsBeforeWrap (readPos) < count)
+            return nullptr;
 
-        Indices indicesFor (const Read& weights) const noexcept;
-        static float interpolate (const float* samples, const Indices& indices, const Read& weights) noexcept;
+        // indicesFor () takes the ring size off all four points or none of them, so a run either
+        // stays below the end (the points only move down) or starts and ends above it.
+        const auto base = readPos + weights.delayInt;
+        if (base + 3 < totalSize)
+            return samples + base;
+        return base - (count - 1) >= totalSize ? samples + base - totalSize : nullptr;
+    }
 
-    private:
-        // The first point of the run's first read when no position of the run wraps; -1 otherwise.
-        int runBase (const Read& weights, int count) const noexcept
-        {
-            if (stepsBeforeWrap (readPos) < count)
-                return -1;
+    static float runRead (const float* points, int j, const Read& weights) noexcept
+    {
+        const auto* p = points - j;
+        return interpolate (p[0], p[1], p[2], p[3], weights);
+    }
 
-            // indicesFor () takes the ring size off all four points or none of them, so a run either
-            // stays below the end (the points only move down) or starts and ends above it.
-            const auto base = readPos + weights.delayInt;
-            if (base + 3 < totalSize)
-                return base;
-            return base - (count - 1) >= totalSize ? base - totalSize : -1;
-        }
-    };
+    Indices indicesFor (const Read& weights) const noexcept;
+    static float readAt (const float* samples, const Indices& i, const Read& w) noexcept
+    {
+        return interpolate (samples[i.i1], samples[i.i2], samples[i.i3], samples[i.i4], w);
+    }
+};
 
-    LagrangeDelayLine() = default;
-    LagrangeDelayLine (const LagrangeDelayLine&) = delete;
-    LagrangeDelayLine& operator= (const LagrangeDelayLine&) = delete;
+class LagrangeDelayLine : public DelayRing<LagrangeCursor>
+{
+public:
+    using Cursor = LagrangeCursor;
+    using Read = Cursor::Read;
 
     // Weights for a delay already limited to 0 .. getMaximumDelayInSamples().
     static Read weightsFor (float delayInSamples) noexcept;
 
-    // Allocates the ring and clears it; not for the audio thread.
-    void setMaximumDelayInSamples (int maximumDelayInSamples)
-    {
-        storage.setMaximumDelayInSamples (maximumDelayInSamples);
-    }
-    int getMaximumDelayInSamples() const noexcept { return storage.getMaximumDelayInSamples(); }
-
-    void reset() noexcept { storage.reset(); }
-
-    // Takes over another line's samples, positions and delay, so that both go on alike. Both must have
-    // been given the same maximum delay; the copy allocates nothing, so it may run on the audio thread.
+    // Takes over another line's samples, positions and delay, so that both go on alike (see
+    // DelayRing::copyStateFrom).
     void copyStateFrom (const LagrangeDelayLine& other) noexcept
     {
-        storage.copyStateFrom (other.storage);
+        DelayRing::copyStateFrom (other);
         delay = other.delay;
         current = other.current;
     }
 
     // Limits the delay to 0 .. the maximum and keeps it for reads that give no delay of their own.
-    void setDelay (float delayInSamples) noexcept;
+    void setDelay (float delayInSamples) noexcept
+    {
+        delay = limitedDelay (delayInSamples);
+        current = weightsFor (delay);
+    }
     float getDelay() const noexcept { return delay; }
     const Read& getDelayWeights() const noexcept { return current; }
 
     // Reads at the stored delay; moves the read position one sample on when asked.
-    float popSample (bool updateReadPointer = true) noexcept;
+    float popSample (bool updateReadPointer = true) noexcept
+    {
+        const auto result = cursor.read (current);
+        if (updateReadPointer)
+            cursor.advance();
+        return result;
+    }
 
     // Stores the delay, then reads at it.
-    float popSample (float delayInSamples, bool updateReadPointer) noexcept;
+    float popSample (float delayInSamples, bool updateReadPointer) noexcept
+    {
+        setDelay (delayInSamples);
+        return popSample (updateReadPointer);
+    }
 
     // Reads with precomputed weights at the current read position; stores nothing.
-    float read (const Read& weights) const noexcept { return storage.cursor.read (weights); }
-
-    void advance() noexcept { storage.cursor.advance(); }
-    void pushSample (float sample) noexcept { storage.cursor.push (sample); }
-
-    Cursor getCursor() const noexcept { return storage.cursor; }
-    void setCursor (const Cursor& cursor) noexcept { storage.setPositions (cursor); }
-
-    // The ring, oldest and newest samples in no particular order.
-    const std::vector<float>& contents() const noexcept { return storage.contents(); }
+    float read (const Read& weights) const noexcept { return cursor.read (weights); }
 
 private:
-    RingStorage<Cursor> storage;
     float delay = 0.0f;
     Read current;
 };
@@ -195,14 +183,7 @@ inline LagrangeDelayLine::Read LagrangeDelayLine::weightsFor (float delayInSampl
     return r;
 }
 
-inline void LagrangeDelayLine::setDelay (float delayInSamples) noexcept
-{
-    const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());
-    delay = delayInSamples < 0.0f ? 0.0f : (upperLimit < delayInSamples ? upperLimit : delayInSamples);
-    current = weightsFor (delay);
-}
-
-inline LagrangeDelayLine::Indices LagrangeDelayLine::Cursor::indicesFor (const Read& w) const noexcept
+inline LagrangeCursor::Indices LagrangeCursor::indicesFor (const Read& w) const noexcept
 {
     auto index1 = readPos + w.delayInt;
     auto index2 = index1 + 1;
@@ -221,25 +202,4 @@ inline LagrangeDelayLine::Indices LagrangeDelayLine::Cursor::indicesFor (const R
         index4 -= totalSize;
     }
     return { index1, index2, index3, index4 };
-}
-
-inline float LagrangeDelayLine::Cursor::interpolate (const float* samples, const Indices& i, const Read& w) noexcept
-{
-    return LagrangeDelayLine::interpolate (samples[i.i1], samples[i.i2], samples[i.i3], samples[i.i4], w);
-}
-
-inline float LagrangeDelayLine::popSample (bool updateReadPointer) noexcept
-{
-    const auto result = storage.cursor.read (current);
-
-    if (updateReadPointer)
-        storage.cursor.advance();
-
-    return result;
-}
-
-inline float LagrangeDelayLine::popSample (float delayInSamples, bool updateReadPointer) noexcept
-{
-    setDelay (delayInSamples);
-    return popSample (updateReadPointer);
 }

@@ -80,8 +80,8 @@ KESTROVA_LANES_INLINE typename L::Floats readLanes (const float* first, int j,
                                                     const LagrangeDelayLine::Read& w) noexcept
 {
     const auto* lowest = first - j - (L::width - 1);
-    return L::reversed (LagrangeDelayLine::interpolate (L::load (lowest), L::load (lowest + 1), L::load (lowest + 2),
-                                                        L::load (lowest + 3), w));
+    return L::reversed (LagrangeDelayLine::Cursor::interpolate (L::load (lowest), L::load (lowest + 1),
+                                                                L::load (lowest + 2), L::load (lowest + 3), w));
 }
 
 // The largest magnitude bits seen, in a lane of their own for every lane of every width a run steps

@@ -59,12 +59,14 @@ private:
     }
 };
 
-// The samples of a ring with its positions (Cursor: RingPositions and what a line keeps beside them).
-template <typename Cursor> class RingStorage
+// What both delay lines share: the ring's samples and a cursor over them (Cursor: RingPositions and
+// what a line keeps beside them). The per-sample loops take the cursor for a block and hand it back.
+template <typename Cursor> class DelayRing
 {
 public:
-    RingStorage() { cursor.samples = buffer.data(); }
-    RingStorage (const RingStorage&) = delete;
+    DelayRing() { cursor.samples = buffer.data(); }
+    DelayRing (const DelayRing&) = delete;
+    DelayRing& operator= (const DelayRing&) = delete;
 
     // Allocates the ring and clears it; not for the audio thread.
     void setMaximumDelayInSamples (int maximumDelayInSamples)
@@ -83,21 +85,35 @@ public:
         std::fill (buffer.begin(), buffer.end(), 0.0f);
     }
 
-    // Takes over another ring's samples and positions (same size); allocates nothing.
-    void copyStateFrom (const RingStorage& other) noexcept
+    // Takes over another ring's samples and its whole cursor, delay included (same maximum delay);
+    // allocates nothing, so it may run on the audio thread.
+    void copyStateFrom (const DelayRing& other) noexcept
     {
         std::copy_n (other.buffer.begin(), std::min (buffer.size(), other.buffer.size()), buffer.begin());
-        setPositions (other.cursor);
+        cursor = other.cursor;
+        cursor.samples = buffer.data();
     }
 
-    void setPositions (const RingPositions& positions) noexcept
+    void pushSample (float sample) noexcept { cursor.push (sample); }
+    void advance() noexcept { cursor.advance(); }
+
+    Cursor getCursor() const noexcept { return cursor; }
+    // Takes back the positions a block moved; what else the cursor holds stays the line's.
+    void setCursor (const Cursor& moved) noexcept
     {
-        cursor.writePos = positions.writePos;
-        cursor.readPos = positions.readPos;
+        cursor.writePos = moved.writePos;
+        cursor.readPos = moved.readPos;
     }
 
     // The ring, oldest and newest samples in no particular order.
     const std::vector<float>& contents() const noexcept { return buffer; }
+
+protected:
+    // A delay limited to 0 .. the maximum, as the framework's lines limit it.
+    float limitedDelay (float delayInSamples) const noexcept
+    {
+        return std::clamp (delayInSamples, 0.0f, static_cast<float> (getMaximumDelayInSamples()));
+    }
 
     Cursor cursor;
 
