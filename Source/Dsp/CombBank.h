@@ -65,7 +65,7 @@ private:
         constexpr int numGroups = count / W;
         constexpr int n = numGroups * W;
         if constexpr (n > 0)
-            groups<V, first, numGroups> (b);
+            groups<V, first, numGroups> (b, 0);
         if constexpr (count > n)
             section<Vector::Narrower<V>, first + n, count - n> (b);
     }
@@ -88,8 +88,9 @@ private:
         }
     }
 
+    // Combs first .. first + numGroups * W - 1 over the run's samples from k on.
     template <typename V, int first, int numGroups>
-    static KESTROVA_LANES_INLINE void groups (const CombBankRun& b) noexcept
+    static KESTROVA_LANES_INLINE void groups (const CombBankRun& b, int k) noexcept
     {
         constexpr int W = V::width;
         constexpr int n = numGroups * W;
@@ -99,7 +100,6 @@ private:
         for (int q = 0; q < numGroups; ++q)
             last[q] = V::load (b.last + first + q * W);
 
-        int k = 0;
         for (; k + W <= b.length; k += W)
         {
             Floats rows[static_cast<std::size_t> (n)];
@@ -120,24 +120,12 @@ private:
             }
         }
 
-        // The rest of the run, one sample at a time.
-        if constexpr (W > 1)
-            for (; k < b.length; ++k)
-            {
-                float out[static_cast<std::size_t> (n)];
-                for (int q = 0; q < numGroups; ++q)
-                {
-                    Floats o;
-                    for (int i = 0; i < W; ++i)
-                        o[i] = out[q * W + i] = b.lines[first + q * W + i][k];
-                    step<V> (b, o, last[q], k);
-                    for (int i = 0; i < W; ++i)
-                        b.lines[first + q * W + i][k] = o[i];
-                }
-                addToSums<Vector::OneSample, first, n> (b, out, k);
-            }
-
         for (int q = 0; q < numGroups; ++q)
             V::store (b.last + first + q * W, last[q]);
+
+        // The rest of the run, one sample at a time with the same combs.
+        if constexpr (W > 1)
+            if (k < b.length)
+                groups<Vector::OneSample, first, n> (b, k);
     }
 };

@@ -42,7 +42,6 @@ public:
     static std::array<Form, 3> all() noexcept;
 
 private:
-    static Function widest() noexcept;
     static const Function chosenForm;
 };
 
@@ -81,27 +80,20 @@ template <template <typename> class Kernel> std::array<typename Forms<Kernel>::F
                { "eight lanes", 8, eight, eight != nullptr && processorRunsEightLanes() } } };
 }
 
-template <template <typename> class Kernel> typename Forms<Kernel>::Function Forms<Kernel>::widest() noexcept
+template <template <typename> class Kernel>
+const typename Forms<Kernel>::Function Forms<Kernel>::chosenForm = []
 {
     const auto forms = all();
     return forms[2].runsHere ? forms[2].run : forms[1].run;
-}
+}();
 
-template <template <typename> class Kernel>
-const typename Forms<Kernel>::Function Forms<Kernel>::chosenForm = Forms<Kernel>::widest();
-
-// A kernel's steps over count values: step<V> (j) for j = 0, V::width, ... while whole vectors fit,
-// the rest through the narrower forms, down to one value at a time.
-template <typename V, typename Step> KESTROVA_LANES_INLINE void forEachStep (int count, Step&& step) noexcept
+// A kernel's steps over count values from j on: step (V{}, j) for j, j + V::width, ... while whole
+// vectors fit, the rest through the narrower forms, down to one value at a time.
+template <typename V, typename Step> KESTROVA_LANES_INLINE void forEachStep (int count, Step&& step, int j = 0) noexcept
 {
-    int j = 0;
     for (; j + V::width <= count; j += V::width)
         step (V{}, j);
-    if constexpr (V::width > 4)
-        for (; j + 4 <= count; j += 4)
-            step (Lanes<4>{}, j);
     if constexpr (V::width > 1)
-        for (; j < count; ++j)
-            step (OneSample{}, j);
+        forEachStep<Narrower<V>> (count, step, j);
 }
 } // namespace Vector

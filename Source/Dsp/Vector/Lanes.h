@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // The lane types a kernel is written over: OneSample (plain floats), Lanes<4> and Lanes<8> (vectors of
 // four or eight floats through the vector extension of GCC and Clang, the compilers of every platform
@@ -179,15 +180,7 @@ template <int numLanes> struct Lanes
 };
 
 // The form a kernel's remainder runs through: eight lanes leave their rest to four, four to one.
-template <typename V> struct NarrowerOf
-{
-    using type = OneSample;
-};
-template <> struct NarrowerOf<Lanes<8>>
-{
-    using type = Lanes<4>;
-};
-template <typename V> using Narrower = typename NarrowerOf<V>::type;
+template <typename V> using Narrower = std::conditional_t<(V::width > 4), Lanes<4>, OneSample>;
 
 // Asks for the memory at an address to come into the caches; a hint that changes no value.
 KESTROVA_LANES_INLINE void prefetch (const void* address) noexcept
