@@ -152,31 +152,21 @@ void NormalReverb::runAllPasses (int channel, float* samples, int length) noexce
     for (size_t i = 0; i < (size_t)numAllPasses; ++i)
         lines[i] = filters[i].buffer.data() + filters[i].index;
 
-    const auto step = [] (auto& value, auto& stored)
+    const auto step = [&] (auto lanes, int k) KESTROVA_LANES_LAMBDA
     {
-        const auto bufferedValue = stored;
-        auto temp = value + (bufferedValue * 0.5f);
-        JUCE_UNDENORMALISE (temp);
-        stored = temp;
-        value = bufferedValue - value;
-    };
-
-    int k = 0;
-    using Four = Vector::Lanes<4>;
-    for (; k + 4 <= length; k += 4)
-    {
-        auto value = Four::load (samples + k);
+        using L = decltype (lanes);
+        auto value = L::load (samples + k);
         for (auto* line : lines)
         {
-            auto stored = Four::load (line + k);
-            step (value, stored);
-            Four::store (line + k, stored);
+            const auto bufferedValue = L::load (line + k);
+            auto temp = value + (bufferedValue * 0.5f);
+            JUCE_UNDENORMALISE (temp);
+            L::store (line + k, temp);
+            value = bufferedValue - value;
         }
-        Four::store (samples + k, value);
-    }
-    for (; k < length; ++k)
-        for (auto* line : lines)
-            step (samples[k], line[k]);
+        L::store (samples + k, value);
+    };
+    Vector::forEachStep<Vector::Lanes<4>> (length, step);
 }
 
 void NormalReverb::processStereo (float* left, float* right, int numSamples) noexcept

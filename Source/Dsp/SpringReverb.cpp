@@ -211,85 +211,57 @@ IntegerDelayLine& SpringReverb::lineOf (int line, int channel) noexcept
 
 void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
-    for (int i = 0; i < maxChains; ++i)
-    {
-        const auto& level = inputLevels[(size_t)i];
-        const auto listensFully = !level.isSmoothing() && level.getTargetValue() == 1.0f;
-        if (level.isSmoothing() || (i < springChainCount && !listensFully))
-        {
-            processWithLevels (input, output);
-            return;
-        }
-    }
-
-    const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
-    const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
-    const auto numChains = springChainCount;
-    const auto gains = gainsOf (springChains, numChains);
-    const auto lineOfThis = [this] (int line, int channel) -> IntegerDelayLine& { return lineOf (line, channel); };
-
-    // Each channel has lines of its own, so one channel runs through the block before the next; a run
-    // takes all springs at once, so that the work of setting one up is shared.
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const auto* x = input.getReadPointer (c);
-        auto* out = output.getWritePointer (c);
-        const auto count = static_cast<float> (numChains);
-
-        forEachRun (lineOfThis, c, numChains * linesPerChain, numSamples,
-                    [&] (const SpringRunLine* lines, int start, int length)
-                    {
-                        float reversedInput[maxRunLength], reversedSum[maxRunLength];
-                        for (int i = 0; i < length; ++i)
-                        {
-                            reversedInput[i] = x[start + length - 1 - i];
-                            reversedSum[i] = 0.0f;
-                        }
-                        runSprings (lines, gains.data(), numChains, reversedInput, reversedSum, length);
-                        for (int i = 0; i < length; ++i)
-                            out[start + length - 1 - i] = reversedSum[i] / count;
-                    });
-    }
-}
-
-void SpringReverb::processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
-{
     const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     const auto numSummed = springChainCount;
 
-    // A spring beyond the summed ones runs only while its input ramps down.
+    // While every spring listens fully or not at all, the summed springs share one input and one run.
+    // Otherwise each spring runs with its own input, and one beyond the summed ones runs only while
+    // its input ramps down.
+    auto ramping = false;
     auto numRunning = numSummed;
-    for (int i = numSummed; i < maxChains; ++i)
-        if (inputLevels[(size_t)i].isSmoothing())
+    for (int i = 0; i < maxChains; ++i)
+    {
+        const auto& level = inputLevels[(size_t)i];
+        ramping = ramping || level.isSmoothing() || (i < numSummed && level.getTargetValue() != 1.0f);
+        if (i >= numSummed && level.isSmoothing())
             numRunning = i + 1;
+    }
     const auto gains = gainsOf (springChains, numRunning);
     const auto lineOfThis = [this] (int line, int channel) -> IntegerDelayLine& { return lineOf (line, channel); };
+    const auto count = static_cast<float> (numSummed);
 
+    // Each channel has lines of its own, so one channel runs through the block before the next.
     auto levelsAtEnd = inputLevels;
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* x = input.getReadPointer (c);
         auto* out = output.getWritePointer (c);
-        const auto count = static_cast<float> (numSummed);
         auto levels = inputLevels; // both channels ramp alike
 
         forEachRun (lineOfThis, c, numRunning * linesPerChain, numSamples,
                     [&] (const SpringRunLine* lines, int start, int length)
                     {
-                        // Each spring with its own input, in spring order, into the sum or (going out)
-                        // nowhere.
-                        float reversedSum[maxRunLength], unheard[maxRunLength];
+                        float reversedInput[maxRunLength], reversedSum[maxRunLength], unheard[maxRunLength];
                         std::fill (reversedSum, reversedSum + length, 0.0f);
-                        std::fill (unheard, unheard + length, 0.0f);
-                        for (int chain = 0; chain < numRunning; ++chain)
+                        if (!ramping)
                         {
-                            auto& level = levels[(size_t)chain];
-                            float reversedInput[maxRunLength];
                             for (int i = 0; i < length; ++i)
-                                reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
-                            runSprings (lines + chain * linesPerChain, gains.data() + chain, 1, reversedInput,
-                                        chain < numSummed ? reversedSum : unheard, length);
+                                reversedInput[i] = x[start + length - 1 - i];
+                            runSprings (lines, gains.data(), numSummed, reversedInput, reversedSum, length);
+                        }
+                        else
+                        {
+                            // In spring order, into the sum or (going out) nowhere.
+                            std::fill (unheard, unheard + length, 0.0f);
+                            for (int chain = 0; chain < numRunning; ++chain)
+                            {
+                                auto& level = levels[(size_t)chain];
+                                for (int i = 0; i < length; ++i)
+                                    reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
+                                runSprings (lines + chain * linesPerChain, gains.data() + chain, 1, reversedInput,
+                                            chain < numSummed ? reversedSum : unheard, length);
+                            }
                         }
                         for (int i = 0; i < length; ++i)
                             out[start + length - 1 - i] = reversedSum[i] / count;

@@ -61,8 +61,6 @@ public:
 
 private:
     IntegerDelayLine& lineOf (int line, int channel) noexcept;
-    // Some spring's input ramps: each spring runs on its own, with its own input.
-    void processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
 
 public:
     std::array<SpringChain, maxChains> springChains;
