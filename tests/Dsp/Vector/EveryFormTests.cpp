@@ -188,7 +188,8 @@ TYPED_TEST (EveryForm, ComputesBitForBitWhatTheOneSampleFormComputes)
     {
         if (!form.runsHere)
         {
-            skipped += skipped.empty() ? form.name : std::string (", ") + form.name;
+            skipped += (skipped.empty() ? "" : ", ") + std::string (form.name) +
+                       (form.run == nullptr ? " (not built for this platform)" : " (not run by this processor)");
             continue;
         }
         SCOPED_TRACE (form.name);
@@ -203,5 +204,5 @@ TYPED_TEST (EveryForm, ComputesBitForBitWhatTheOneSampleFormComputes)
         }
     }
     if (!skipped.empty())
-        GTEST_SKIP() << "this processor does not run the " << skipped << " form; every other form matched";
+        GTEST_SKIP() << "skipped the " << skipped << " form; every other form matched";
 }
