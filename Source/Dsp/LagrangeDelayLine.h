@@ -4,17 +4,7 @@
 #include "Dsp/Vector/Lanes.h"
 
 #include <cmath>
-#include <cstddef>
-#include <vector>
 
-// One channel of a fractional delay line with third-order Lagrange interpolation. It reads and writes
-// exactly like the framework's dsp::DelayLine of the newer releases (same ring of maximum delay + 2
-// samples, same index arithmetic, same interpolation formula, bit for bit), without the integer
-// divisions of its wrap-around, and it lets a reader whose delay is fixed for a whole block keep its
-// interpolation weights instead of recomputing them every sample.
-//
-// Reading and writing run once per sample and are defined inline below so the per-sample loop can
-// inline them.
 // The positions of a Lagrange line's ring and its reads (see RingPositions).
 struct LagrangeCursor : RingPositions
 {
@@ -109,6 +99,14 @@ struct LagrangeCursor : RingPositions
     }
 };
 
+// One channel of a fractional delay line with third-order Lagrange interpolation. It reads and writes
+// exactly like the framework's dsp::DelayLine of the newer releases (same ring of maximum delay + 2
+// samples, same index arithmetic, same interpolation formula, bit for bit), without the integer
+// divisions of its wrap-around, and it lets a reader whose delay is fixed for a whole block keep its
+// interpolation weights instead of recomputing them every sample.
+//
+// Reading and writing run once per sample and are defined inline so the per-sample loop can inline
+// them.
 class LagrangeDelayLine : public DelayRing<LagrangeCursor>
 {
 public:
