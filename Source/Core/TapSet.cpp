@@ -1,7 +1,5 @@
 #include "Core/TapSet.h"
 
-static_assert (numTaps == numTapVoices, "the engine has a voice for every tap of the tap set");
-
 namespace
 {
 struct DefaultTap

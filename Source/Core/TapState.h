@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dsp/EngineSettings.h"
+
 #include <atomic>
 
 // One echo tap of the tap set. Each field is its own atomic so the message thread can edit a tap
@@ -13,4 +15,5 @@ struct TapState
     std::atomic<float> pan{ 0.0f };
 };
 
-inline constexpr int numTaps = 8;
+// The tap set holds a tap for every voice the engine has.
+inline constexpr int numTaps = numTapVoices;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dsp/Vector/Forms.h"
+
 #include <algorithm>
 
 // The drive's saturation curve tanh (x) / tanh (k).
@@ -12,6 +14,13 @@
 // the compiler offers vector types; the lanes compute exactly what the scalar form does.
 namespace DriveCurve
 {
+// The steepness k of the curve at a drive amount d (0..1): k = 1 + 4 d^2; in float for the loop, in
+// double for the tail's estimate.
+template <typename T> constexpr T steepness (T drive) noexcept
+{
+    return T (1) + T (4) * drive * drive;
+}
+
 // Beyond this the approximation has reached 1 (and would overshoot it).
 inline constexpr float limit = 7.90531110763549805f;
 
@@ -21,14 +30,9 @@ inline float clampToLimit (float x) noexcept
 }
 
 // The approximation of tanh (v) / tanh (k) for v already clamped; T is double or a vector of doubles.
-// Always inlined: the run below is also compiled for processors with wider vectors, and a copy of its
+// Always inlined: the blend below is also compiled for processors with wider vectors, and a copy of its
 // own must not be shared with code built for every processor.
-template <typename T>
-#if defined(__GNUC__)
-__attribute__ ((always_inline))
-#endif
-inline T
-ratio (T v, double tanhOfK) noexcept
+template <typename T> KESTROVA_LANES_INLINE T ratio (T v, double tanhOfK) noexcept
 {
     const T y = v * v;
     const T y2 = y * y;
@@ -51,11 +55,13 @@ inline float shape (float x, float tanhOfK) noexcept
 }
 
 // The drive over a run: out[j] = z[j] + m[j] * amount * (shape (k * z[j], tanhOfK) - z[j]), each value
-// exactly as that expression gives it for one sample. Four samples share each vector step; on
-// processors with AVX, each step of the double-precision curve takes one instruction for all four.
-void blendRun (const float* z, const float* m, float* out, int count, float k, float tanhOfK, float amount) noexcept;
-
-// The same, as every x86-64 processor runs it; the tests hold both forms to the one-sample one.
-void blendRunPortable (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
-                       float amount) noexcept;
+// exactly as that expression gives it for one sample; a kernel (see Vector/Forms.h) whose lanes are
+// consecutive samples.
+template <typename V> struct Blend
+{
+    static void run (const float* z, const float* m, float* out, int count, float k, float tanhOfK,
+                     float amount) noexcept;
+};
 } // namespace DriveCurve
+
+extern template class Vector::Forms<DriveCurve::Blend>;

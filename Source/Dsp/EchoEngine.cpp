@@ -1,8 +1,8 @@
 #include "Dsp/EchoEngine.h"
 
 #include "Dsp/FadeCurve.h"
-#include "Dsp/LargestMagnitude.h"
 #include "Dsp/LoopLimiter.h"
+#include "Dsp/Vector/LargestMagnitude.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,7 @@ EchoEngine::EchoEngine() = default;
 void EchoEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRateHz = spec.sampleRate;
-    delayBufferLength = static_cast<int> (std::ceil (2.05 * sampleRateHz));
+    delayBufferLength = static_cast<int> (std::ceil (lineSeconds * sampleRateHz));
 
     for (auto& line : delayLines)
         line.setMaximumDelayInSamples (delayBufferLength);
@@ -190,7 +190,7 @@ void EchoEngine::applySettings() noexcept
                                     static_cast<double> (delayBufferLength - 1));
     mainDelay.setTarget (static_cast<float> (target), s.timeMode, s.glideMs);
 
-    feedbackLoop.setSettings ({ s.feedback, s.toneHz, s.filterType, s.drive, s.pingPong, s.toneOn });
+    feedbackLoop.setSettings (s);
 
     wowFlutter.setAmount (s.characterOn ? std::clamp (s.wowFlutterAmount, 0.0f, 1.0f) : 0.0f);
     reverseOn = s.characterOn && s.reverseEnabled;
@@ -521,24 +521,11 @@ float EchoEngine::runLoopFor (const float* const* in, float* const* wet, int num
 
 // The longest chunk whose writes no read of the same chunk can see. A read of D samples (D >= 1)
 // takes its newest point from floor (D) - 1 samples back, a tap read one sample later still; so a
-// chunk may hold floor (shortest read) - 2 samples. The main read is bounded by its glide or crossfade
-// positions and the deepest wow/flutter swing the current amount allows. A read of exactly 0 samples
-// takes only the oldest sample, which no write of the chunk reaches: after the crossfade that starts
-// Fade mode the old position stays there, and it must not shorten every chunk to one sample.
+// chunk may hold floor (shortest read) - 2 samples, the main read's shortest as its reader and the
+// wow/flutter stage bound it.
 int EchoEngine::safeChunkLength() const noexcept
 {
-    const auto& delay = mainDelay.delaySmoother;
-    auto shortest = std::min (delay.getCurrentValue(), delay.getTargetValue());
-    if (mainDelay.timeMode == MainDelayReader::fade)
-    {
-        const auto fromReadsOldest = mainDelay.fadeFromDelay == 0.0f && wowFlutter.isSilent();
-        shortest = fromReadsOldest ? mainDelay.fadeToDelay : std::min (mainDelay.fadeFromDelay, mainDelay.fadeToDelay);
-    }
-
-    const auto& wow = wowFlutter.wowSmoother;
-    const auto deepestAmount = std::max (wow.getCurrentValue(), wow.getTargetValue());
-    shortest -= static_cast<float> ((0.6 + 3.5) * deepestAmount * 0.001 * sampleRateHz) + 1.0f;
-
+    auto shortest = mainDelay.shortestReadDelay (wowFlutter.deepestOffset(), wowFlutter.isSilent());
     shortest = std::min (shortest, multiTap.shortestEnabledDelay());
     if (frozenShare.isSmoothing())
         shortest = std::min (shortest, loopedDelay);

@@ -25,6 +25,9 @@ class EchoEngine
 public:
     EchoEngine();
 
+    // What the main delay lines hold, in seconds: the longest delay, with room for the wow/flutter.
+    static constexpr double lineSeconds = 2.05;
+
     // Sizes every buffer for the sample rate and clears all audio memory; not for the audio thread.
     void prepare (const juce::dsp::ProcessSpec& spec);
     bool isPrepared() const noexcept { return delayBufferLength > 0; }

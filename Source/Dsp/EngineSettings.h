@@ -56,5 +56,6 @@ struct TapSettings
     float pan = 0.0f;
 };
 
+// How many echo taps there are: the engine's voices, the meters and the tap set all count from this.
 inline constexpr int numTapVoices = 8;
 using TapSettingsSet = std::array<TapSettings, numTapVoices>;

@@ -25,7 +25,7 @@ void FeedbackLoop::prepare (double newSampleRate)
     toneMixSmoother.setCurrentAndTargetValue (1.0f);
 }
 
-void FeedbackLoop::setSettings (const FeedbackSettings& s) noexcept
+void FeedbackLoop::setSettings (const EngineSettings& s) noexcept
 {
     feedbackSmoother.setTargetValue (s.feedback);
 
@@ -43,7 +43,7 @@ void FeedbackLoop::setSettings (const FeedbackSettings& s) noexcept
     if (!(s.drive == driveAmount))
     {
         driveAmount = s.drive;
-        driveK = 1.0f + 4.0f * driveAmount * driveAmount;
+        driveK = DriveCurve::steepness (driveAmount);
         tanhOfDriveK = std::tanh (driveK);
     }
     pingPongOn = s.pingPong;

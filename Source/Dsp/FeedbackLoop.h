@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dsp/DriveCurve.h"
+#include "Dsp/EngineSettings.h"
 #include "Dsp/NotchFilter.h"
 #include "Dsp/StateVariableFilter.h"
 
@@ -9,16 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-struct FeedbackSettings
-{
-    float feedback = 0.5f;
-    float toneHz = 2000.0f;
-    int filterType = 0; // 0 low pass, 1 high pass, 2 band pass, 3 notch
-    float drive = 0.2f;
-    bool pingPong = false;
-    bool toneOn = true;
-};
 
 // What the loop does to the delayed sample before it is written back: the tone filter and the drive,
 // which the tone section switch crossfades out together, and the feedback gain. The reverse grain,
@@ -29,7 +20,7 @@ public:
     FeedbackLoop();
 
     void prepare (double sampleRate);
-    void setSettings (const FeedbackSettings& settings) noexcept; // once per block
+    void setSettings (const EngineSettings& settings) noexcept; // once per block: its loop section
 
     // The next count feedback gains and tone mixes, as their smoothers give them one by one (a
     // smoother that is not moving gives its target).
@@ -48,25 +39,15 @@ public:
         return delayed + m * (y - delayed);
     }
 
-    // The drive curve tanh (k z) / tanh (k), blended in by the drive amount and the tone mix. With no
-    // drive the blend adds exactly zero, so the curve is not evaluated at all.
-    float drive (float z, float m) const noexcept
-    {
-        if (driveAmount == 0.0f)
-            return z;
-
-        const auto s = DriveCurve::shape (driveK * z, tanhOfDriveK);
-        return z + m * driveAmount * (s - z);
-    }
-
-    // The drive for a run of samples of one channel, each with its own tone mix; the same values as
-    // drive () one by one.
+    // The drive curve tanh (k z) / tanh (k) for a run of samples of one channel, blended in by the drive
+    // amount and each sample's tone mix. With no drive the blend adds exactly zero, so the curve is not
+    // evaluated at all.
     void drive (const float* z, const float* m, float* q, int numSamples) const noexcept
     {
         if (driveAmount == 0.0f)
             std::copy (z, z + numSamples, q);
         else
-            DriveCurve::blendRun (z, m, q, numSamples, driveK, tanhOfDriveK, driveAmount);
+            Vector::Forms<DriveCurve::Blend>::chosen() (z, m, q, numSamples, driveK, tanhOfDriveK, driveAmount);
     }
 
     bool isPingPongOn() const noexcept { return pingPongOn; }

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <cmath>
-#include <cstddef>
-#include <vector>
+#include "Dsp/Ring.h"
+#include "Dsp/Vector/Lanes.h"
 
-// One channel of a fractional delay line with third-order Lagrange interpolation. It reads and writes
-// exactly like the framework's dsp::DelayLine of the newer releases (same ring of maximum delay + 2
-// samples, same index arithmetic, same interpolation formula, bit for bit), without the integer
-// divisions of its wrap-around, and it lets a reader whose delay is fixed for a whole block keep its
-// interpolation weights instead of recomputing them every sample.
-//
-// Reading and writing run once per sample and are defined inline below so the per-sample loop can
-// inline them.
-class LagrangeDelayLine
+#include <cmath>
+
+// The positions of a Lagrange line's ring and its reads (see RingPositions).
+struct LagrangeCursor : RingPositions
 {
-public:
     // The integer part and the four interpolation weights of one delay.
     struct Read
     {
@@ -23,183 +16,144 @@ public:
         float c1 = 1.0f, c2 = 0.0f, c3 = 0.0f, c4 = 0.0f;
     };
 
-    // The ring's storage and positions. The per-sample loop works on a copy held in local variables,
-    // so the positions can stay in registers for a whole block, and hands it back afterwards.
+    // The interpolation between four consecutive points p0 .. p3 with a read's weights, for every read
+    // of the line: single reads, runs and the taps' lanes. T is a float or a vector of floats.
+    template <typename T> static KESTROVA_LANES_INLINE T interpolate (T p0, T p1, T p2, T p3, const Read& w) noexcept
+    {
+        return p0 * w.c1 + w.delayFrac * (p1 * w.c2 + p2 * w.c3 + p3 * w.c4);
+    }
+
     // The four ring positions a read interpolates between.
     struct Indices
     {
         int i1, i2, i3, i4;
     };
 
-    struct Cursor
+    // Reads with the given weights at the read position.
+    float read (const Read& weights) const noexcept { return readAt (samples, indicesFor (weights), weights); }
+
+    // Reads two lines whose positions are in step (same ring size, same read position) with the
+    // same weights, working out the indices once for both; each value is what read () gives.
+    static void readPair (const LagrangeCursor& a, const LagrangeCursor& b, const Read& weights, float& fromA,
+                          float& fromB) noexcept
     {
-        float* samples = nullptr;
-        int totalSize = 4;
-        int writePos = 0, readPos = 0;
+        const auto indices = a.indicesFor (weights);
+        fromA = readAt (a.samples, indices, weights);
+        fromB = readAt (b.samples, indices, weights);
+    }
 
-        // Reads with the given weights at the read position.
-        float read (const Read& weights) const noexcept { return interpolate (samples, indicesFor (weights), weights); }
+    static bool inStep (const LagrangeCursor& a, const LagrangeCursor& b) noexcept
+    {
+        return a.readPos == b.readPos && a.totalSize == b.totalSize;
+    }
 
-        // Reads two lines whose positions are in step (same ring size, same read position) with the
-        // same weights, working out the indices once for both; each value is what read () gives.
-        static void readPair (const Cursor& a, const Cursor& b, const Read& weights, float& fromA,
-                              float& fromB) noexcept
+    // The next count reads with the same weights, each followed by advance (), as read () gives
+    // them one by one: out[j] is the j-th. Where neither the read position nor any of the four
+    // points crosses the end of the ring during the run, the points of the j-th read are those of
+    // the first moved j samples back, and the run is one pass over contiguous memory that the
+    // compiler turns into SIMD code.
+    void readRun (const Read& weights, float* out, int count) noexcept
+    {
+        const auto* p = runPoints (weights, count);
+        if (p == nullptr)
         {
-            const auto indices = a.indicesFor (weights);
-            fromA = interpolate (a.samples, indices, weights);
-            fromB = interpolate (b.samples, indices, weights);
-        }
-
-        static bool inStep (const Cursor& a, const Cursor& b) noexcept
-        {
-            return a.readPos == b.readPos && a.totalSize == b.totalSize;
-        }
-
-        // Moves the read position one sample on.
-        void advance() noexcept
-        {
-            if (--readPos < 0)
-                readPos += totalSize;
-        }
-
-        void push (float sample) noexcept
-        {
-            samples[writePos] = sample;
-            if (--writePos < 0)
-                writePos += totalSize;
-        }
-
-        // The next count reads with the same weights, each followed by advance (), as read () gives
-        // them one by one: out[j] is the j-th. Where neither the read position nor any of the four
-        // points crosses the end of the ring during the run, the points of the j-th read are those of
-        // the first moved j samples back, and the run is one pass over contiguous memory that the
-        // compiler turns into SIMD code.
-        void readRun (const Read& weights, float* out, int count) noexcept
-        {
-            const auto base = runBase (weights, count);
-            if (base < 0)
-            {
-                for (int j = 0; j < count; ++j)
-                {
-                    out[j] = read (weights);
-                    advance();
-                }
-                return;
-            }
-
-            const auto* p = samples + base;
             for (int j = 0; j < count; ++j)
-                out[j] = runRead (p, j, weights);
-            advanceBy (count);
-        }
-
-        // Where the next count reads lie when they lie side by side (see readRun): the first point of
-        // the first read, the j-th read being runRead (points, j, weights); null when the run crosses
-        // the end of the ring. The cursor does not move.
-        const float* runPoints (const Read& weights, int count) const noexcept
-        {
-            const auto base = runBase (weights, count);
-            return base < 0 ? nullptr : samples + base;
-        }
-
-        static float runRead (const float* points, int j, const Read& weights) noexcept
-        {
-            const auto* p = points - j;
-            return p[0] * weights.c1 + weights.delayFrac * (p[1] * weights.c2 + p[2] * weights.c3 + p[3] * weights.c4);
-        }
-
-        // count pushes, as push () makes them one by one.
-        void pushRun (const float* values, int count) noexcept
-        {
-            if (writePos < count - 1)
             {
-                for (int j = 0; j < count; ++j)
-                    push (values[j]);
-                return;
+                out[j] = read (weights);
+                advance();
             }
-
-            auto* p = samples + writePos;
-            for (int j = 0; j < count; ++j)
-                p[-j] = values[j];
-            writePos -= count;
-            if (writePos < 0)
-                writePos += totalSize;
+            return;
         }
 
-        // Moves the read position count samples on.
-        void advanceBy (int count) noexcept
-        {
-            readPos -= count;
-            if (readPos < 0)
-                readPos += totalSize;
-        }
+        for (int j = 0; j < count; ++j)
+            out[j] = runRead (p, j, weights);
+        advanceBy (count);
+    }
 
-        Indices indicesFor (const Read& weights) const noexcept;
-        static float interpolate (const float* samples, const Indices& indices, const Read& weights) noexcept;
+    // Where the next count reads lie when they lie side by side (see readRun): the first point of
+    // the first read, the j-th read being runRead (points, j, weights); null when the run crosses
+    // the end of the ring. The cursor does not move.
+    const float* runPoints (const Read& weights, int count) const noexcept
+    {
+        if (stepsBeforeWrap (readPos) < count)
+            return nullptr;
 
-    private:
-        // The first point of the run's first read when no position of the run wraps; -1 otherwise.
-        int runBase (const Read& weights, int count) const noexcept
-        {
-            if (readPos < count - 1)
-                return -1;
+        // indicesFor () takes the ring size off all four points or none of them, so a run either
+        // stays below the end (the points only move down) or starts and ends above it.
+        const auto base = readPos + weights.delayInt;
+        if (base + 3 < totalSize)
+            return samples + base;
+        return base - (count - 1) >= totalSize ? samples + base - totalSize : nullptr;
+    }
 
-            // indicesFor () takes the ring size off all four points or none of them, so a run either
-            // stays below the end (the points only move down) or starts and ends above it.
-            const auto base = readPos + weights.delayInt;
-            if (base + 3 < totalSize)
-                return base;
-            return base - (count - 1) >= totalSize ? base - totalSize : -1;
-        }
-    };
+    static float runRead (const float* points, int j, const Read& weights) noexcept
+    {
+        const auto* p = points - j;
+        return interpolate (p[0], p[1], p[2], p[3], weights);
+    }
 
-    LagrangeDelayLine() = default;
-    LagrangeDelayLine (const LagrangeDelayLine&) = delete;
-    LagrangeDelayLine& operator= (const LagrangeDelayLine&) = delete;
+    Indices indicesFor (const Read& weights) const noexcept;
+    static float readAt (const float* samples, const Indices& i, const Read& w) noexcept
+    {
+        return interpolate (samples[i.i1], samples[i.i2], samples[i.i3], samples[i.i4], w);
+    }
+};
+
+// One channel of a fractional delay line with third-order Lagrange interpolation. It reads and writes
+// exactly like the framework's dsp::DelayLine of the newer releases (same ring of maximum delay + 2
+// samples, same index arithmetic, same interpolation formula, bit for bit), without the integer
+// divisions of its wrap-around, and it lets a reader whose delay is fixed for a whole block keep its
+// interpolation weights instead of recomputing them every sample.
+//
+// Reading and writing run once per sample and are defined inline so the per-sample loop can inline
+// them.
+class LagrangeDelayLine : public DelayRing<LagrangeCursor>
+{
+public:
+    using Cursor = LagrangeCursor;
+    using Read = Cursor::Read;
 
     // Weights for a delay already limited to 0 .. getMaximumDelayInSamples().
     static Read weightsFor (float delayInSamples) noexcept;
 
-    // Allocates the ring and clears it; not for the audio thread.
-    void setMaximumDelayInSamples (int maximumDelayInSamples);
-    int getMaximumDelayInSamples() const noexcept { return ring.totalSize - 2; }
-
-    void reset() noexcept;
-
-    // Takes over another line's samples, positions and delay, so that both go on alike. Both must have
-    // been given the same maximum delay; the copy allocates nothing, so it may run on the audio thread.
-    void copyStateFrom (const LagrangeDelayLine& other) noexcept;
+    // Takes over another line's samples, positions and delay, so that both go on alike (see
+    // DelayRing::copyStateFrom).
+    void copyStateFrom (const LagrangeDelayLine& other) noexcept
+    {
+        DelayRing::copyStateFrom (other);
+        delay = other.delay;
+        current = other.current;
+    }
 
     // Limits the delay to 0 .. the maximum and keeps it for reads that give no delay of their own.
-    void setDelay (float delayInSamples) noexcept;
+    void setDelay (float delayInSamples) noexcept
+    {
+        delay = limitedDelay (delayInSamples);
+        current = weightsFor (delay);
+    }
     float getDelay() const noexcept { return delay; }
     const Read& getDelayWeights() const noexcept { return current; }
 
     // Reads at the stored delay; moves the read position one sample on when asked.
-    float popSample (bool updateReadPointer = true) noexcept;
-
-    // Stores the delay, then reads at it.
-    float popSample (float delayInSamples, bool updateReadPointer) noexcept;
-
-    // Reads with precomputed weights at the current read position; stores nothing.
-    float read (const Read& weights) const noexcept { return ring.read (weights); }
-
-    void advance() noexcept { ring.advance(); }
-    void pushSample (float sample) noexcept { ring.push (sample); }
-
-    Cursor getCursor() const noexcept { return ring; }
-    void setCursor (const Cursor& cursor) noexcept
+    float popSample (bool updateReadPointer = true) noexcept
     {
-        ring.writePos = cursor.writePos;
-        ring.readPos = cursor.readPos;
+        const auto result = cursor.read (current);
+        if (updateReadPointer)
+            cursor.advance();
+        return result;
     }
 
-    // The ring, oldest and newest samples in no particular order.
-    const std::vector<float>& contents() const noexcept { return buffer; }
+    // Stores the delay, then reads at it.
+    float popSample (float delayInSamples, bool updateReadPointer) noexcept
+    {
+        setDelay (delayInSamples);
+        return popSample (updateReadPointer);
+    }
+
+    // Reads with precomputed weights at the current read position; stores nothing.
+    float read (const Read& weights) const noexcept { return cursor.read (weights); }
 
 private:
-    std::vector<float> buffer = std::vector<float> (4, 0.0f);
-    Cursor ring{ buffer.data(), 4, 0, 0 };
     float delay = 0.0f;
     Read current;
 };
@@ -227,14 +181,7 @@ inline LagrangeDelayLine::Read LagrangeDelayLine::weightsFor (float delayInSampl
     return r;
 }
 
-inline void LagrangeDelayLine::setDelay (float delayInSamples) noexcept
-{
-    const auto upperLimit = static_cast<float> (getMaximumDelayInSamples());
-    delay = delayInSamples < 0.0f ? 0.0f : (upperLimit < delayInSamples ? upperLimit : delayInSamples);
-    current = weightsFor (delay);
-}
-
-inline LagrangeDelayLine::Indices LagrangeDelayLine::Cursor::indicesFor (const Read& w) const noexcept
+inline LagrangeCursor::Indices LagrangeCursor::indicesFor (const Read& w) const noexcept
 {
     auto index1 = readPos + w.delayInt;
     auto index2 = index1 + 1;
@@ -253,29 +200,4 @@ inline LagrangeDelayLine::Indices LagrangeDelayLine::Cursor::indicesFor (const R
         index4 -= totalSize;
     }
     return { index1, index2, index3, index4 };
-}
-
-inline float LagrangeDelayLine::Cursor::interpolate (const float* samples, const Indices& i, const Read& w) noexcept
-{
-    const auto value1 = samples[i.i1];
-    const auto value2 = samples[i.i2];
-    const auto value3 = samples[i.i3];
-    const auto value4 = samples[i.i4];
-    return value1 * w.c1 + w.delayFrac * (value2 * w.c2 + value3 * w.c3 + value4 * w.c4);
-}
-
-inline float LagrangeDelayLine::popSample (bool updateReadPointer) noexcept
-{
-    const auto result = ring.read (current);
-
-    if (updateReadPointer)
-        ring.advance();
-
-    return result;
-}
-
-inline float LagrangeDelayLine::popSample (float delayInSamples, bool updateReadPointer) noexcept
-{
-    setDelay (delayInSamples);
-    return popSample (updateReadPointer);
 }

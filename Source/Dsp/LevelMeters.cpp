@@ -11,7 +11,7 @@ void LevelMeters::prepare (double sampleRate)
     coefficientsBlockLength = -1;
 }
 
-void LevelMeters::update (const std::array<float, numTaps>& tapPeaks, float wetPeak, int numSamples) noexcept
+void LevelMeters::update (const std::array<float, numTapVoices>& tapPeaks, float wetPeak, int numSamples) noexcept
 {
     // Hosts mostly keep one block length, so the powers are worked out again only when it changes.
     if (numSamples != coefficientsBlockLength)

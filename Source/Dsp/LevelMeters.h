@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dsp/EngineSettings.h"
+
 #include <array>
 #include <cstddef>
 
@@ -8,17 +10,15 @@
 class LevelMeters
 {
 public:
-    static constexpr int numTaps = 8;
-
     // Zeroes the tap envelopes; the echo envelope carries on across a new sample rate.
     void prepare (double sampleRate);
 
-    void update (const std::array<float, numTaps>& tapPeaks, float wetPeak, int numSamples) noexcept;
+    void update (const std::array<float, numTapVoices>& tapPeaks, float wetPeak, int numSamples) noexcept;
 
     float getTapMeter (int index) const noexcept { return clampToUnit (tapEnvelopes[(size_t)index]); }
     float getWetMeter() const noexcept { return clampToUnit (wetEnvelope); }
 
-    std::array<float, numTaps> tapEnvelopes{};
+    std::array<float, numTapVoices> tapEnvelopes{};
     float wetEnvelope = 0.0f;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -68,6 +69,22 @@ public:
             for (int c = 0; c < numChannels; ++c)
                 lines[(size_t)c].advance();
         }
+    }
+
+    // The shortest delay any read of the coming block can take, wobbled by at most deepestOffset samples
+    // either way (0 when unmodulated): bounded by the glide's or the crossfade's positions, less one
+    // sample for the interpolation's reach. A read of exactly 0 samples takes only the oldest sample,
+    // which no write of the block reaches: after the crossfade that starts Fade mode the old position
+    // stays there, and it does not count.
+    float shortestReadDelay (float deepestOffset, bool unmodulated) const noexcept
+    {
+        auto shortest = std::min (delaySmoother.getCurrentValue(), delaySmoother.getTargetValue());
+        if (timeMode == fade)
+        {
+            const auto fromReadsOldest = fadeFromDelay == 0.0f && unmodulated;
+            shortest = fromReadsOldest ? fadeToDelay : std::min (fadeFromDelay, fadeToDelay);
+        }
+        return shortest - (deepestOffset + 1.0f);
     }
 
     // The delay of the last read; in Fade mode that of the new position, which is read second.

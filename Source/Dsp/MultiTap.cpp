@@ -1,13 +1,4 @@
-#if defined(__GNUC__)
-// The compilers warn that eight floats would pass between functions differently with and without AVX;
-// here they never pass between functions (everything that takes them is always inlined).
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "Dsp/MultiTap.h"
-
-#include "Dsp/Lanes.h"
-#include "Dsp/WideVectors.h"
 
 #include <juce_core/juce_core.h>
 
@@ -81,127 +72,85 @@ void MultiTap::cook (size_t i, const TapSettings& tap, double sampleRate, int de
 
 namespace
 {
-void addPairOne (const float* left, const float* right, int j, const LagrangeDelayLine::Read& w, float level,
-                 float gainLeft, float gainRight, float* sumLeft, float* sumRight, std::int32_t& largest) noexcept
+// L::width reads of a channel in a row from the point of the first: the j-th read's points lie j samples
+// below the first's, so the reads come from four ascending loads, in reverse order, and are turned round
+// once.
+template <typename L>
+KESTROVA_LANES_INLINE typename L::Floats readLanes (const float* first, int j,
+                                                    const LagrangeDelayLine::Read& w) noexcept
 {
-    const auto l = LagrangeDelayLine::Cursor::runRead (left, j, w);
-    const auto r = LagrangeDelayLine::Cursor::runRead (right, j, w);
-    sumLeft[j] += l * level * gainLeft;
-    sumRight[j] += r * level * gainRight;
-    largest = std::max ({ largest, magnitudeBits (l), magnitudeBits (r) });
+    const auto* lowest = first - j - (L::width - 1);
+    return L::reversed (LagrangeDelayLine::Cursor::interpolate (L::load (lowest), L::load (lowest + 1),
+                                                                L::load (lowest + 2), L::load (lowest + 3), w));
 }
 
-#if defined(__GNUC__)
-// numLanes reads of a channel in a row from the point of the first: the j-th read's points lie j samples
-// below the first's, so the reads come from four ascending loads, in reverse order, and are turned
-// round once.
-template <int numLanes>
-KESTROVA_LANES_INLINE typename Lanes<numLanes>::Floats readLanes (const float* first, int j,
-                                                                  const LagrangeDelayLine::Read& w) noexcept
+// The largest magnitude bits seen, in a lane of their own for every lane of every width a run steps
+// through; only at the end of the run are the lanes compared with one another.
+struct LargestBits
 {
-    using L = Lanes<numLanes>;
-    const auto* lowest = first - j - (numLanes - 1);
-    const auto p0 = L::load (lowest), p1 = L::load (lowest + 1), p2 = L::load (lowest + 2), p3 = L::load (lowest + 3);
-    return L::reversed (p0 * w.c1 + w.delayFrac * (p1 * w.c2 + p2 * w.c3 + p3 * w.c4));
-}
+    Vector::Lanes<8>::Ints eight{};
+    Vector::Lanes<4>::Ints four{};
+    std::int32_t one = 0;
 
-// The reads of both channels numLanes at a time from j on, while whole vectors fit the run; bits keeps
-// the largest magnitude bits seen in each lane, of either channel.
-template <int numLanes>
-KESTROVA_LANES_INLINE void addPairLanes (const float* left, const float* right, int count,
-                                         const LagrangeDelayLine::Read& w, float level, float gainLeft, float gainRight,
-                                         float* sumLeft, float* sumRight, typename Lanes<numLanes>::Ints& bits,
-                                         int& j) noexcept
-{
-    using L = Lanes<numLanes>;
-    for (; j + numLanes <= count; j += numLanes)
+    template <typename L> KESTROVA_LANES_INLINE auto& of() noexcept
     {
-        const auto l = readLanes<numLanes> (left, j, w);
-        const auto r = readLanes<numLanes> (right, j, w);
-        L::store (sumLeft + j, L::load (sumLeft + j) + l * level * gainLeft);
-        L::store (sumRight + j, L::load (sumRight + j) + r * level * gainRight);
-        const auto leftBits = L::magnitudeBits (l), rightBits = L::magnitudeBits (r);
-        const auto larger = leftBits > rightBits ? leftBits : rightBits;
-        bits = larger > bits ? larger : bits;
+        if constexpr (L::width == 8)
+            return eight;
+        else if constexpr (L::width == 4)
+            return four;
+        else
+            return one;
     }
-}
-#endif
 
-// The samples a run of the same length reads next are the ones just below this run's: asked for now,
-// they arrive from the outer caches while the rest of the block is worked out (eight taps read
-// sixteen streams of the delay lines, more than the processor's own prefetching follows).
+    KESTROVA_LANES_INLINE float largest() const noexcept
+    {
+        const auto wide = std::max (Vector::Lanes<8>::largestLane (eight), Vector::Lanes<4>::largestLane (four));
+        return fromMagnitudeBits (std::max (wide, one));
+    }
+};
+
+// One tap's reads of both channels over a run. The samples a run of the same length reads next are the
+// ones just below this run's: asked for now, they arrive from the outer caches while the rest of the
+// block is worked out (eight taps read sixteen streams of the delay lines, more than the processor's own
+// prefetching follows).
 //
 // Both channels' largest magnitudes are kept as one: the level is not negative, so the larger of the
 // two peaks times the level is the larger of the two products, rounding included.
-template <bool wide>
-KESTROVA_LANES_INLINE float addPairRunOn (const float* left, const float* right, int count,
-                                          const LagrangeDelayLine::Read& w, float level, float gainLeft,
-                                          float gainRight, float* sumLeft, float* sumRight, float peak) noexcept
+template <typename V>
+KESTROVA_LANES_INLINE float addPairRun (const float* left, const float* right, int count, const TapPairRead& tap,
+                                        float* sumLeft, float* sumRight, float peak) noexcept
 {
-    std::int32_t largest = 0;
-    int j = 0;
-#if defined(__GNUC__)
-    __builtin_prefetch (left - 2 * count);
-    __builtin_prefetch (right - 2 * count);
-    Lanes<4>::Ints bits{};
-    if constexpr (wide)
-    {
-        Lanes<8>::Ints wideBits{};
-        addPairLanes<8> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, wideBits, j);
-        bits = largerOfHalves (wideBits);
-    }
-    addPairLanes<4> (left, right, count, w, level, gainLeft, gainRight, sumLeft, sumRight, bits, j);
-    for (int i = 0; i < 4; ++i)
-        largest = std::max (largest, bits[i]);
-#endif
-    for (; j < count; ++j)
-        addPairOne (left, right, j, w, level, gainLeft, gainRight, sumLeft, sumRight, largest);
-    return std::max (peak, fromMagnitudeBits (largest) * level);
+    Vector::prefetch (left - 2 * count);
+    Vector::prefetch (right - 2 * count);
+    const auto& w = tap.weights;
+    const auto level = tap.level, gainLeft = tap.gainLeft, gainRight = tap.gainRight;
+    LargestBits bits;
+    Vector::forEachStep<V> (count,
+                            [&] (auto lanes, int j) KESTROVA_LANES_LAMBDA
+                            {
+                                using L = decltype (lanes);
+                                const auto l = readLanes<L> (left, j, w);
+                                const auto r = readLanes<L> (right, j, w);
+                                L::store (sumLeft + j, L::load (sumLeft + j) + l * level * gainLeft);
+                                L::store (sumRight + j, L::load (sumRight + j) + r * level * gainRight);
+                                const auto leftBits = L::magnitudeBits (l), rightBits = L::magnitudeBits (r);
+                                const auto larger = leftBits > rightBits ? leftBits : rightBits;
+                                auto& kept = bits.template of<L>();
+                                kept = larger > kept ? larger : kept;
+                            });
+    return std::max (peak, bits.largest() * level);
 }
-// Every tap in one call: the calls, the choice of form and the setting up of each tap's loops are
-// made once per run, not once per tap.
-template <bool wide>
-KESTROVA_LANES_INLINE void addPairRunsOn (const MultiTap::PairRead* taps, int numTaps, const float* const* left,
-                                          const float* const* right, float* sumLeft, float* sumRight, int count,
-                                          float* peaks) noexcept
-{
-    for (int i = 0; i < numTaps; ++i)
-    {
-        const auto& tap = taps[i];
-        peaks[i] = addPairRunOn<wide> (left[i], right[i], count, tap.weights, tap.level, tap.gainLeft, tap.gainRight,
-                                       sumLeft, sumRight, peaks[i]);
-    }
-}
-
-#if defined(KESTROVA_WIDE_VECTORS)
-__attribute__ ((target ("avx2"))) void addPairRunsAvx2 (const MultiTap::PairRead* taps, int numTaps,
-                                                        const float* const* left, const float* const* right,
-                                                        float* sumLeft, float* sumRight, int count,
-                                                        float* peaks) noexcept
-{
-    addPairRunsOn<true> (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
-}
-
-const bool useAvx2 = WideVectors::processorHasAvx2();
-#endif
 } // namespace
 
-void MultiTap::addPairRuns (const PairRead* taps, int numTaps, const float* const* left, const float* const* right,
-                            float* sumLeft, float* sumRight, int count, float* peaks) noexcept
+// Every tap in one call: the calls, the choice of form and the setting up of each tap's loops are made
+// once per run, not once per tap.
+template <typename V>
+KESTROVA_LANES_INLINE void TapPairRuns<V>::run (const TapPairRead* taps, int numTaps, const float* const* left,
+                                                const float* const* right, float* sumLeft, float* sumRight, int count,
+                                                float* peaks) noexcept
 {
-#if defined(KESTROVA_WIDE_VECTORS)
-    if (useAvx2)
-    {
-        addPairRunsAvx2 (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
-        return;
-    }
-#endif
-    addPairRunsPortable (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
+    for (int i = 0; i < numTaps; ++i)
+        peaks[i] = addPairRun<V> (left[i], right[i], count, taps[i], sumLeft, sumRight, peaks[i]);
 }
 
-void MultiTap::addPairRunsPortable (const PairRead* taps, int numTaps, const float* const* left,
-                                    const float* const* right, float* sumLeft, float* sumRight, int count,
-                                    float* peaks) noexcept
-{
-    addPairRunsOn<false> (taps, numTaps, left, right, sumLeft, sumRight, count, peaks);
-}
+template class Vector::Forms<TapPairRuns>;

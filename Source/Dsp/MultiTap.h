@@ -2,7 +2,8 @@
 
 #include "Dsp/EngineSettings.h"
 #include "Dsp/LagrangeDelayLine.h"
-#include "Dsp/LargestMagnitude.h"
+#include "Dsp/Vector/Forms.h"
+#include "Dsp/Vector/LargestMagnitude.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,26 @@ struct TapVoice
     float gainRight = 0.70710677f;
 };
 
-// Up to eight extra reads of the main delay lines, each with its own time, level and constant-power
+// What a tap's reads of a run need: its interpolation weights, its level and its pan gains.
+struct TapPairRead
+{
+    LagrangeDelayLine::Read weights;
+    float level, gainLeft, gainRight;
+};
+
+// The reads of both channels of numTaps taps over a run whose points lie side by side (see
+// MultiTap::readRun), added into the sums in tap order; raises each tap's peak to its run's. The same
+// operations as the channel-by-channel passes, value by value; a kernel (see Vector/Forms.h) whose lanes
+// are consecutive samples.
+template <typename V> struct TapPairRuns
+{
+    static void run (const TapPairRead* taps, int numTaps, const float* const* left, const float* const* right,
+                     float* sumLeft, float* sumRight, int count, float* peaks) noexcept;
+};
+
+extern template class Vector::Forms<TapPairRuns>;
+
+// Up to numTapVoices extra reads of the main delay lines, each with its own time, level and constant-power
 // pan. Their sum is heard but never written back, so taps make no repeats of their own. A tap's delay
 // is fixed for the block, so its interpolation weights are computed once per block.
 class MultiTap
@@ -65,8 +85,8 @@ public:
                 Peaks runPeaks;
                 for (int i = 0; i < numActive; ++i)
                     runPeaks[(size_t)i] = blockPeaks[(size_t)activeIndices[(size_t)i]];
-                addPairRuns (activeReads.data(), numActive, left.data(), right.data(), sums[0], sums[1], count,
-                             runPeaks.data());
+                Vector::Forms<TapPairRuns>::chosen() (activeReads.data(), numActive, left.data(), right.data(), sums[0],
+                                                      sums[1], count, runPeaks.data());
                 for (int i = 0; i < numActive; ++i)
                     blockPeaks[(size_t)activeIndices[(size_t)i]] = runPeaks[(size_t)i];
                 return;
@@ -98,23 +118,6 @@ public:
         }
     }
 
-    // What a tap's reads of a run need: its interpolation weights, its level and its pan gains.
-    struct PairRead
-    {
-        LagrangeDelayLine::Read weights;
-        float level, gainLeft, gainRight;
-    };
-
-    // The reads of both channels of numTaps taps over a run whose points lie side by side (see
-    // readRun), added into the sums in tap order; raises each tap's peak to its run's. The same
-    // operations as the channel-by-channel passes, value by value: the form this processor runs, and
-    // the form every processor runs (the tests hold both to the reads one by one).
-    static void addPairRuns (const PairRead* taps, int numTaps, const float* const* left, const float* const* right,
-                             float* sumLeft, float* sumRight, int count, float* peaks) noexcept;
-    static void addPairRunsPortable (const PairRead* taps, int numTaps, const float* const* left,
-                                     const float* const* right, float* sumLeft, float* sumRight, int count,
-                                     float* peaks) noexcept;
-
     bool anyEnabled() const noexcept { return numActive > 0; }
 
     // The shortest delay of the enabled taps (the largest float when none is); set by update.
@@ -131,7 +134,7 @@ private:
 
     std::array<LagrangeDelayLine::Read, numTapVoices> weights{};
     // What the per-sample reads need of each enabled tap, and which tap it is, in tap order.
-    std::array<PairRead, numTapVoices> activeReads{};
+    std::array<TapPairRead, numTapVoices> activeReads{};
     std::array<int, numTapVoices> activeIndices{};
     int numActive = 0;
     float shortestDelay = std::numeric_limits<float>::max();

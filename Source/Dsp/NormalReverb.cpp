@@ -1,6 +1,6 @@
 #include "Dsp/NormalReverb.h"
 
-#include "Dsp/Lanes.h"
+#include "Dsp/CombBank.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,17 +28,19 @@ NormalReverb::NormalReverb()
 
 void NormalReverb::setSampleRate (double sampleRate)
 {
+    // In whole samples, as the framework sizes them.
     const auto intSampleRate = (int)sampleRate;
+    constexpr auto tuningRate = static_cast<int> (tuningSampleRate);
 
     for (size_t i = 0; i < numCombs; ++i)
     {
-        comb[0][i].setSize ((intSampleRate * combTunings[i]) / 44100);
-        comb[1][i].setSize ((intSampleRate * (combTunings[i] + stereoSpread)) / 44100);
+        comb[0][i].setSize ((intSampleRate * combTunings[i]) / tuningRate);
+        comb[1][i].setSize ((intSampleRate * (combTunings[i] + stereoSpread)) / tuningRate);
     }
     for (size_t i = 0; i < numAllPasses; ++i)
     {
-        allPass[0][i].setSize ((intSampleRate * allPassTunings[i]) / 44100);
-        allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
+        allPass[0][i].setSize ((intSampleRate * allPassTunings[i]) / tuningRate);
+        allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / tuningRate);
     }
     combLast.fill (0.0f);
     untilChannelWraps.fill (0); // positions may have been reset
@@ -123,124 +125,22 @@ void NormalReverb::fillSmoothedValues (int length, bool stereo) noexcept
         fill (wetGain2, wet2Run);
 }
 
-// The combs of the first numLanes / 8 channels, one lane each, over a run. Each lane takes exactly the
-// framework's steps for its comb; the outputs of a channel's combs are summed from zero in comb order.
-template <int numLanes> void NormalReverb::runCombs (const float* input, float* const* sums, int length) noexcept
+// The combs of the first numCombChannels channels over a run, in the widest form the processor has.
+template <int numCombChannels> void NormalReverb::runCombs (const float* input, float* const* sums, int length) noexcept
 {
-    float* lines[static_cast<std::size_t> (numLanes)];
-    for (int j = 0; j < numLanes; ++j)
+    using Bank = CombBank<numCombs, numCombChannels>;
+    float* lines[Bank::numCombs];
+    for (int j = 0; j < Bank::numCombs; ++j)
     {
         auto& filter = comb[(size_t)(j / numCombs)][(size_t)(j % numCombs)];
         lines[j] = filter.buffer.data() + filter.index;
     }
-
-#if defined(__GNUC__)
-    using Four = Lanes<4>;
-    constexpr int numVectors = numLanes / 4;
-    Four::Floats last[static_cast<std::size_t> (numVectors)];
-    for (int q = 0; q < numVectors; ++q)
-        for (int i = 0; i < 4; ++i)
-            last[q][i] = combLast[(size_t)(4 * q + i)];
-
-    // One comb step of four combs at sample k: o holds what they read, and leaves with what they write.
-    const auto step = [&] (Four::Floats& o, Four::Floats& lastOfThese, int k)
-    {
-        const auto damp = dampRun[(size_t)k];
-        auto l = (o * Four::broadcast (1.0f - damp)) + (lastOfThese * Four::broadcast (damp));
-        JUCE_UNDENORMALISE (l);
-        lastOfThese = l;
-        auto t = Four::broadcast (input[k]) + (l * Four::broadcast (feedbackRun[(size_t)k]));
-        JUCE_UNDENORMALISE (t);
-        o = t;
-    };
-
-    // Four samples at a time: each comb reads and writes four consecutive samples with one load and
-    // one store (its delay is longer than the run, so none of them reads what this run writes), the
-    // sums add whole rows, and the steps run on the transposed rows, four combs to a vector.
-    int k = 0;
-    for (; k + 4 <= length; k += 4)
-    {
-        Four::Floats rows[static_cast<std::size_t> (numLanes)];
-        for (int j = 0; j < numLanes; ++j)
-            rows[j] = Four::load (lines[j] + k);
-
-        for (int c = 0; c < numLanes / numCombs; ++c)
-        {
-            auto sum = Four::broadcast (0.0f);
-            for (int i = 0; i < numCombs; ++i)
-                sum += rows[c * numCombs + i];
-            Four::store (sums[c] + k, sum);
-        }
-
-        for (int q = 0; q < numVectors; ++q)
-            transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
-        for (int s = 0; s < 4; ++s)
-            for (int q = 0; q < numVectors; ++q)
-                step (rows[4 * q + s], last[q], k + s);
-        for (int q = 0; q < numVectors; ++q)
-        {
-            transpose (rows[4 * q], rows[4 * q + 1], rows[4 * q + 2], rows[4 * q + 3]);
-            for (int i = 0; i < 4; ++i)
-                Four::store (lines[4 * q + i] + k, rows[4 * q + i]);
-        }
-    }
-
-    // The rest of the run, one sample at a time.
-    for (; k < length; ++k)
-    {
-        float out[static_cast<std::size_t> (numLanes)];
-        for (int q = 0; q < numVectors; ++q)
-        {
-            Four::Floats o = { lines[4 * q][k], lines[4 * q + 1][k], lines[4 * q + 2][k], lines[4 * q + 3][k] };
-            for (int i = 0; i < 4; ++i)
-                out[4 * q + i] = o[i];
-            step (o, last[q], k);
-            for (int i = 0; i < 4; ++i)
-                lines[4 * q + i][k] = o[i];
-        }
-#else
-    float last[numLanes];
-    for (int j = 0; j < numLanes; ++j)
-        last[j] = combLast[(size_t)j];
-
-    for (int k = 0; k < length; ++k)
-    {
-        const auto in = input[k];
-        const auto damp = dampRun[(size_t)k];
-        const auto keep = 1.0f - damp;
-        const auto feedbackLevel = feedbackRun[(size_t)k];
-
-        float out[static_cast<std::size_t> (numLanes)];
-        for (int j = 0; j < numLanes; ++j)
-        {
-            out[j] = lines[j][k];
-            auto l = (out[j] * keep) + (last[j] * damp);
-            JUCE_UNDENORMALISE (l);
-            last[j] = l;
-            auto t = in + (l * feedbackLevel);
-            JUCE_UNDENORMALISE (t);
-            lines[j][k] = t;
-        }
-#endif
-
-        for (int c = 0; c < numLanes / numCombs; ++c)
-        {
-            auto sum = 0.0f;
-            for (int i = 0; i < numCombs; ++i)
-                sum += out[c * numCombs + i];
-            sums[c][k] = sum;
-        }
-    }
-
-#if defined(__GNUC__)
-    for (int q = 0; q < numVectors; ++q)
-        for (int i = 0; i < 4; ++i)
-            combLast[(size_t)(4 * q + i)] = last[q][i];
-#else
-    for (int j = 0; j < numLanes; ++j)
-        combLast[(size_t)j] = last[j];
-#endif
+    const CombBankRun run{ lines, combLast.data(), input, dampRun.data(), feedbackRun.data(), sums, length };
+    Vector::Forms<Bank::template Kernel>::chosen() (run);
 }
+
+template class Vector::Forms<CombBank<NormalReverb::numCombs, 2>::Kernel>;
+template class Vector::Forms<CombBank<NormalReverb::numCombs, 1>::Kernel>;
 
 // A channel's allpasses in series over a run. An allpass reads what it wrote a whole delay earlier,
 // and its delay is longer than the run, so no read of the run sees a write of it: each sample, or
@@ -252,33 +152,21 @@ void NormalReverb::runAllPasses (int channel, float* samples, int length) noexce
     for (size_t i = 0; i < (size_t)numAllPasses; ++i)
         lines[i] = filters[i].buffer.data() + filters[i].index;
 
-    const auto step = [] (auto& value, auto& stored)
+    const auto step = [&] (auto lanes, int k) KESTROVA_LANES_LAMBDA
     {
-        const auto bufferedValue = stored;
-        auto temp = value + (bufferedValue * 0.5f);
-        JUCE_UNDENORMALISE (temp);
-        stored = temp;
-        value = bufferedValue - value;
-    };
-
-    int k = 0;
-#if defined(__GNUC__)
-    using Four = Lanes<4>;
-    for (; k + 4 <= length; k += 4)
-    {
-        auto value = Four::load (samples + k);
+        using L = decltype (lanes);
+        auto value = L::load (samples + k);
         for (auto* line : lines)
         {
-            auto stored = Four::load (line + k);
-            step (value, stored);
-            Four::store (line + k, stored);
+            const auto bufferedValue = L::load (line + k);
+            auto temp = value + (bufferedValue * 0.5f);
+            JUCE_UNDENORMALISE (temp);
+            L::store (line + k, temp);
+            value = bufferedValue - value;
         }
-        Four::store (samples + k, value);
-    }
-#endif
-    for (; k < length; ++k)
-        for (auto* line : lines)
-            step (samples[k], line[k]);
+        L::store (samples + k, value);
+    };
+    Vector::forEachStep<Vector::Lanes<4>> (length, step);
 }
 
 void NormalReverb::processStereo (float* left, float* right, int numSamples) noexcept
@@ -295,7 +183,7 @@ void NormalReverb::processStereo (float* left, float* right, int numSamples) noe
             input[k] = (l[k] + r[k]) * gain;
 
         float* const sums[] = { outL, outR };
-        runCombs<numCombs * 2> (input, sums, length);
+        runCombs<2> (input, sums, length);
         runAllPasses (0, outL, length);
         runAllPasses (1, outR, length);
 
@@ -325,7 +213,7 @@ void NormalReverb::processMono (float* samples, int numSamples) noexcept
             input[k] = s[k] * gain;
 
         float* const sums[] = { out };
-        runCombs<numCombs> (input, sums, length);
+        runCombs<1> (input, sums, length);
         runAllPasses (0, out, length);
 
         for (int k = 0; k < length; ++k)

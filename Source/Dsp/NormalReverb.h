@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 // The Normal reverb: the framework's algorithmic reverb (juce::Reverb: eight parallel combs into four
@@ -13,8 +14,8 @@
 // What differs is the schedule. The framework steps all 24 filters one sample at a time and wraps
 // every filter's position with an integer division, which costs more than the filtering itself. Here
 // a block is cut where a filter's position wraps, so that within a run every filter reads and writes
-// consecutive samples: the sixteen combs of both channels advance side by side in SIMD lanes (each
-// comb is its own recursion; the lanes compute exactly what the scalar steps do), and each allpass,
+// consecutive samples: the combs of both channels advance side by side in SIMD lanes (each comb is
+// its own recursion; the lanes compute exactly what the scalar steps do, see CombBank.h), and each allpass,
 // whose delay is longer than the run, filters the whole run at once, several samples per instruction.
 class NormalReverb
 {
@@ -39,12 +40,14 @@ public:
     static constexpr short allPassTunings[] = { 556, 441, 341, 225 };
     static constexpr int stereoSpread = 23;
     static constexpr double tuningSampleRate = 44100.0;
+    static constexpr int numCombs = static_cast<int> (std::size (combTunings));
+    static constexpr int numAllPasses = static_cast<int> (std::size (allPassTunings));
 
     // What each comb feeds back at a room size (0..1), unless frozen.
     static constexpr float combFeedback (float roomSize) noexcept { return roomSize * 0.28f + 0.7f; }
 
 private:
-    static constexpr int numCombs = 8, numAllPasses = 4, numChannels = 2;
+    static constexpr int numChannels = 2;
     static constexpr int maxRunLength = 64;
 
     struct Filter
@@ -66,7 +69,7 @@ private:
     int runLength (int remaining, int numFilterChannels) noexcept;
     void advanceChannel (size_t channel, int length) noexcept;
     void fillSmoothedValues (int length, bool stereo) noexcept;
-    template <int numLanes> void runCombs (const float* input, float* const* sums, int length) noexcept;
+    template <int numCombChannels> void runCombs (const float* input, float* const* sums, int length) noexcept;
     void runAllPasses (int channel, float* samples, int length) noexcept;
 
     Parameters parameters;

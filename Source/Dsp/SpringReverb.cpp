@@ -1,13 +1,4 @@
-#if defined(__GNUC__)
-// The compilers warn that eight floats would pass between functions differently with and without AVX;
-// here they never pass between functions (everything that takes them is always inlined).
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "Dsp/SpringReverb.h"
-
-#include "Dsp/Lanes.h"
-#include "Dsp/WideVectors.h"
 
 #include <algorithm>
 #include <array>
@@ -102,17 +93,47 @@ void SpringReverb::setSettings (int chainCount, float tension) noexcept
     }
 }
 
+// One sample, or one vector of samples, of a spring: its three allpass stages and the tank, each line
+// read before it is written, as one pop and one push per line would; gives what the tank sends out.
+template <typename L>
+KESTROVA_LANES_INLINE typename L::Floats chainStep (const SpringRunLine* lines, int i, typename L::Floats x,
+                                                    const SpringGains& g) noexcept
+{
+    const auto y1 = L::load (lines[0].read + i) - g.g1 * x;
+    L::store (lines[0].write + i, x + g.g1 * y1);
+    const auto y2 = L::load (lines[1].read + i) - g.g2 * y1;
+    L::store (lines[1].write + i, y1 + g.g2 * y2);
+    const auto y3 = L::load (lines[2].read + i) - g.g3 * y2;
+    L::store (lines[2].write + i, y2 + g.g3 * y3);
+    const auto tank = L::load (lines[3].read + i);
+    L::store (lines[3].write + i, tank * SpringReverb::tankFeedback + y3);
+    return tank;
+}
+
+template <typename V>
+KESTROVA_LANES_INLINE void SpringRuns<V>::run (const SpringRunLine* lines, const SpringGains* gains, int numChains,
+                                               const float* input, float* sum, int length) noexcept
+{
+    for (int chain = 0; chain < numChains; ++chain)
+    {
+        const auto* chainLines = lines + chain * linesPerChain;
+        const auto& g = gains[chain];
+        Vector::forEachStep<V> (length,
+                                [&] (auto lanes, int i) KESTROVA_LANES_LAMBDA
+                                {
+                                    using L = decltype (lanes);
+                                    const auto tank = chainStep<L> (chainLines, i, L::load (input + i), g);
+                                    L::store (sum + i, L::load (sum + i) + tank);
+                                });
+    }
+}
+
+template class Vector::Forms<SpringRuns>;
+
 namespace
 {
 constexpr int maxRunLength = 64;
-constexpr int linesPerChain = 4; // three allpass stages, then the tank
-
-// Where a line's next read lies on its ring.
-int readIndexOf (const IntegerDelayLine::Cursor& line) noexcept
-{
-    const auto readIndex = line.readPos + line.delayInt;
-    return readIndex >= line.totalSize ? readIndex - line.totalSize : readIndex;
-}
+constexpr int linesPerChain = SpringRuns<Vector::OneSample>::linesPerChain;
 
 // How many samples a run from here may hold on one line: its read and write positions stay clear of
 // the ring's end, and no read reaches a sample written within the run (a read D samples back sees a
@@ -120,100 +141,19 @@ int readIndexOf (const IntegerDelayLine::Cursor& line) noexcept
 // another, so the shortest is a short chain of minimums.
 int roomOnLine (const IntegerDelayLine::Cursor& line) noexcept
 {
-    const auto room = std::min (readIndexOf (line), line.writePos) + 1;
+    const auto room = RingPositions::stepsBeforeWrap (std::min (line.readIndex(), line.writePos));
     return line.delayInt >= 1 ? std::min (room, line.delayInt) : room;
 }
 
-// A run goes one position down the ring per sample, so its last sample sits lowest: the run's reads
-// and writes on one line, from that lowest position up.
-struct RunOnLine
+SpringRunLine runOnLine (const IntegerDelayLine::Cursor& line, int length) noexcept
 {
-    const float* read;
-    float* write;
-};
-
-RunOnLine runOnLine (const IntegerDelayLine::Cursor& line, int length) noexcept
-{
-    return { line.samples + readIndexOf (line) - (length - 1), line.samples + line.writePos - (length - 1) };
+    return { line.samples + line.readIndex() - (length - 1), line.samples + line.writePos - (length - 1) };
 }
 
-void advance (IntegerDelayLine::Cursor& line, int length) noexcept
+std::array<SpringGains, SpringReverb::maxChains>
+gainsOf (const std::array<SpringChain, SpringReverb::maxChains>& chains, int numChains) noexcept
 {
-    line.readPos -= length;
-    if (line.readPos < 0)
-        line.readPos += line.totalSize;
-    line.writePos -= length;
-    if (line.writePos < 0)
-        line.writePos += line.totalSize;
-}
-
-struct ChainGains
-{
-    float g1, g2, g3;
-};
-
-// One sample, or one vector of samples, of a spring: its three allpass stages and the tank, each line
-// read before it is written, as one pop and one push per line would; gives what the tank sends out.
-template <typename Access, typename Value>
-KESTROVA_LANES_INLINE Value chainStep (const RunOnLine* lines, int i, Value x, const ChainGains& g) noexcept
-{
-    const auto y1 = Access::load (lines[0].read + i) - g.g1 * x;
-    Access::store (lines[0].write + i, x + g.g1 * y1);
-    const auto y2 = Access::load (lines[1].read + i) - g.g2 * y1;
-    Access::store (lines[1].write + i, y1 + g.g2 * y2);
-    const auto y3 = Access::load (lines[2].read + i) - g.g3 * y2;
-    Access::store (lines[2].write + i, y2 + g.g3 * y3);
-    const Value tank = Access::load (lines[3].read + i);
-    Access::store (lines[3].write + i, tank * SpringReverb::tankFeedback + y3);
-    return tank;
-}
-
-struct OneSample
-{
-    static KESTROVA_LANES_INLINE float load (const float* source) noexcept { return *source; }
-    static KESTROVA_LANES_INLINE void store (float* destination, float value) noexcept { *destination = value; }
-};
-
-// A run of every spring over one channel, in memory order (see RunOnLine): the input and the sum of
-// the tanks come reversed, and each sample's sum adds the tanks in spring order, as the springs
-// would one after the other. No read of a run reaches a write of it, so the stages of a sample need
-// nothing of its neighbours and a vector of samples goes through them at once.
-template <int numLanes>
-KESTROVA_LANES_INLINE void springsRun (const RunOnLine* lines, const ChainGains* gains, int numChains,
-                                       const float* input, float* sum, int length) noexcept
-{
-    for (int chain = 0; chain < numChains; ++chain)
-    {
-        const auto* chainLines = lines + chain * linesPerChain;
-        const auto& g = gains[chain];
-        int i = 0;
-#if defined(__GNUC__)
-        using Vector = Lanes<numLanes>;
-        for (; i + numLanes <= length; i += numLanes)
-        {
-            const auto tank = chainStep<Vector> (chainLines, i, Vector::load (input + i), g);
-            Vector::store (sum + i, Vector::load (sum + i) + tank);
-        }
-#endif
-        for (; i < length; ++i)
-            sum[i] += chainStep<OneSample> (chainLines, i, input[i], g);
-    }
-}
-
-#if defined(KESTROVA_WIDE_VECTORS)
-__attribute__ ((target ("avx"))) void springsRunAvx (const RunOnLine* lines, const ChainGains* gains, int numChains,
-                                                     const float* input, float* sum, int length) noexcept
-{
-    springsRun<8> (lines, gains, numChains, input, sum, length);
-}
-
-const bool useAvx = WideVectors::processorHasAvx();
-#endif
-
-std::array<ChainGains, SpringReverb::maxChains> gainsOf (const std::array<SpringChain, SpringReverb::maxChains>& chains,
-                                                         int numChains) noexcept
-{
-    std::array<ChainGains, SpringReverb::maxChains> gains{};
+    std::array<SpringGains, SpringReverb::maxChains> gains{};
     for (int i = 0; i < numChains; ++i)
     {
         const auto& stages = chains[(size_t)i].allpasses;
@@ -238,14 +178,14 @@ void forEachRun (LineOf&& lineOf, int channel, int numLines, int numSamples, Bod
         for (int i = 0; i < numLines; ++i)
             length = std::min (length, roomOnLine (cursors[(size_t)i]));
 
-        std::array<RunOnLine, SpringReverb::maxChains * linesPerChain> lines;
+        std::array<SpringRunLine, SpringReverb::maxChains * linesPerChain> lines;
         for (int i = 0; i < numLines; ++i)
             lines[(size_t)i] = runOnLine (cursors[(size_t)i], length);
 
         body (lines.data(), start, length);
 
         for (int i = 0; i < numLines; ++i)
-            advance (cursors[(size_t)i], length);
+            cursors[(size_t)i].moveBy (length);
         start += length;
     }
 
@@ -254,15 +194,10 @@ void forEachRun (LineOf&& lineOf, int channel, int numLines, int numSamples, Bod
 }
 
 // The springs' run in the widest form the processor has.
-void runSprings (const RunOnLine* lines, const ChainGains* gains, int numChains, const float* input, float* sum,
+void runSprings (const SpringRunLine* lines, const SpringGains* gains, int numChains, const float* input, float* sum,
                  int length) noexcept
 {
-#if defined(KESTROVA_WIDE_VECTORS)
-    if (useAvx)
-        springsRunAvx (lines, gains, numChains, input, sum, length);
-    else
-#endif
-        springsRun<4> (lines, gains, numChains, input, sum, length);
+    Vector::Forms<SpringRuns>::chosen() (lines, gains, numChains, input, sum, length);
 }
 } // namespace
 
@@ -276,85 +211,57 @@ IntegerDelayLine& SpringReverb::lineOf (int line, int channel) noexcept
 
 void SpringReverb::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
 {
-    for (int i = 0; i < maxChains; ++i)
-    {
-        const auto& level = inputLevels[(size_t)i];
-        const auto listensFully = !level.isSmoothing() && level.getTargetValue() == 1.0f;
-        if (level.isSmoothing() || (i < springChainCount && !listensFully))
-        {
-            processWithLevels (input, output);
-            return;
-        }
-    }
-
-    const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
-    const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
-    const auto numChains = springChainCount;
-    const auto gains = gainsOf (springChains, numChains);
-    const auto lineOfThis = [this] (int line, int channel) -> IntegerDelayLine& { return lineOf (line, channel); };
-
-    // Each channel has lines of its own, so one channel runs through the block before the next; a run
-    // takes all springs at once, so that the work of setting one up is shared.
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const auto* x = input.getReadPointer (c);
-        auto* out = output.getWritePointer (c);
-        const auto count = static_cast<float> (numChains);
-
-        forEachRun (lineOfThis, c, numChains * linesPerChain, numSamples,
-                    [&] (const RunOnLine* lines, int start, int length)
-                    {
-                        float reversedInput[maxRunLength], reversedSum[maxRunLength];
-                        for (int i = 0; i < length; ++i)
-                        {
-                            reversedInput[i] = x[start + length - 1 - i];
-                            reversedSum[i] = 0.0f;
-                        }
-                        runSprings (lines, gains.data(), numChains, reversedInput, reversedSum, length);
-                        for (int i = 0; i < length; ++i)
-                            out[start + length - 1 - i] = reversedSum[i] / count;
-                    });
-    }
-}
-
-void SpringReverb::processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept
-{
     const auto numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), 2 });
     const auto numSamples = std::min (input.getNumSamples(), output.getNumSamples());
     const auto numSummed = springChainCount;
 
-    // A spring beyond the summed ones runs only while its input ramps down.
+    // While every spring listens fully or not at all, the summed springs share one input and one run.
+    // Otherwise each spring runs with its own input, and one beyond the summed ones runs only while
+    // its input ramps down.
+    auto ramping = false;
     auto numRunning = numSummed;
-    for (int i = numSummed; i < maxChains; ++i)
-        if (inputLevels[(size_t)i].isSmoothing())
+    for (int i = 0; i < maxChains; ++i)
+    {
+        const auto& level = inputLevels[(size_t)i];
+        ramping = ramping || level.isSmoothing() || (i < numSummed && level.getTargetValue() != 1.0f);
+        if (i >= numSummed && level.isSmoothing())
             numRunning = i + 1;
+    }
     const auto gains = gainsOf (springChains, numRunning);
     const auto lineOfThis = [this] (int line, int channel) -> IntegerDelayLine& { return lineOf (line, channel); };
+    const auto count = static_cast<float> (numSummed);
 
+    // Each channel has lines of its own, so one channel runs through the block before the next.
     auto levelsAtEnd = inputLevels;
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* x = input.getReadPointer (c);
         auto* out = output.getWritePointer (c);
-        const auto count = static_cast<float> (numSummed);
         auto levels = inputLevels; // both channels ramp alike
 
         forEachRun (lineOfThis, c, numRunning * linesPerChain, numSamples,
-                    [&] (const RunOnLine* lines, int start, int length)
+                    [&] (const SpringRunLine* lines, int start, int length)
                     {
-                        // Each spring with its own input, in spring order, into the sum or (going out)
-                        // nowhere.
-                        float reversedSum[maxRunLength], unheard[maxRunLength];
+                        float reversedInput[maxRunLength], reversedSum[maxRunLength], unheard[maxRunLength];
                         std::fill (reversedSum, reversedSum + length, 0.0f);
-                        std::fill (unheard, unheard + length, 0.0f);
-                        for (int chain = 0; chain < numRunning; ++chain)
+                        if (!ramping)
                         {
-                            auto& level = levels[(size_t)chain];
-                            float reversedInput[maxRunLength];
                             for (int i = 0; i < length; ++i)
-                                reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
-                            runSprings (lines + chain * linesPerChain, gains.data() + chain, 1, reversedInput,
-                                        chain < numSummed ? reversedSum : unheard, length);
+                                reversedInput[i] = x[start + length - 1 - i];
+                            runSprings (lines, gains.data(), numSummed, reversedInput, reversedSum, length);
+                        }
+                        else
+                        {
+                            // In spring order, into the sum or (going out) nowhere.
+                            std::fill (unheard, unheard + length, 0.0f);
+                            for (int chain = 0; chain < numRunning; ++chain)
+                            {
+                                auto& level = levels[(size_t)chain];
+                                for (int i = 0; i < length; ++i)
+                                    reversedInput[length - 1 - i] = x[start + i] * level.getNextValue();
+                                runSprings (lines + chain * linesPerChain, gains.data() + chain, 1, reversedInput,
+                                            chain < numSummed ? reversedSum : unheard, length);
+                            }
                         }
                         for (int i = 0; i < length; ++i)
                             out[start + length - 1 - i] = reversedSum[i] / count;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dsp/IntegerDelayLine.h"
+#include "Dsp/Vector/Forms.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -60,8 +61,6 @@ public:
 
 private:
     IntegerDelayLine& lineOf (int line, int channel) noexcept;
-    // Some spring's input ramps: each spring runs on its own, with its own input.
-    void processWithLevels (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output) noexcept;
 
 public:
     std::array<SpringChain, maxChains> springChains;
@@ -73,3 +72,32 @@ public:
     float springTensionAmount = 0.5f;
     double springSampleRate = 44100.0;
 };
+
+// A run of one channel's springs goes one position down each line's ring per sample, so its last sample
+// sits lowest: a line's reads and writes of the run, from that lowest position up.
+struct SpringRunLine
+{
+    const float* read;
+    float* write;
+};
+
+// A spring's allpass gains.
+struct SpringGains
+{
+    float g1, g2, g3;
+};
+
+// A run of numChains springs over one channel, in memory order (see SpringRunLine): lines holds each
+// spring's three allpass stages, then its tank; the input and the sum of the tanks come reversed, and
+// each sample's sum adds the tanks in spring order, as the springs would one after the other. No read
+// of a run reaches a write of it, so the stages of a sample need nothing of its neighbours and the
+// lanes are consecutive samples (a kernel, see Vector/Forms.h).
+template <typename V> struct SpringRuns
+{
+    static constexpr int linesPerChain = 4; // three allpass stages, then the tank
+
+    static void run (const SpringRunLine* lines, const SpringGains* gains, int numChains, const float* input,
+                     float* sum, int length) noexcept;
+};
+
+extern template class Vector::Forms<SpringRuns>;

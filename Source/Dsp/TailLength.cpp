@@ -1,5 +1,7 @@
 #include "Dsp/TailLength.h"
 
+#include "Dsp/DriveCurve.h"
+#include "Dsp/EchoEngine.h"
 #include "Dsp/NormalReverb.h"
 #include "Dsp/SpringReverb.h"
 
@@ -15,8 +17,8 @@ namespace
 // ln (1000): a fall of 60 dB.
 const double sixtyDecibels = std::log (1000.0);
 
-// The main lines hold 2.05 s; every delay read from them is limited to that.
-constexpr double longestDelaySeconds = 2.05;
+// Every delay read from the main lines is limited to what they hold.
+constexpr double longestDelaySeconds = EchoEngine::lineSeconds;
 // Wow and flutter move the main read by at most the lines' spare 50 ms.
 constexpr double wowExcursionSeconds = 0.05;
 // A reversed grain plays a 300 ms slice after it was written: up to two slices late.
@@ -65,7 +67,7 @@ double loopGain (const EngineSettings& s) noexcept
     // q = z + m * drive * (tanh (k z) / tanh (k) - z), m being the tone section's mix (1 while it is
     // on): its slope at zero is 1 + m * drive * (k / tanh (k) - 1).
     const auto drive = s.toneOn ? finiteOrZero (s.drive) : 0.0;
-    const auto k = 1.0 + 4.0 * drive * drive;
+    const auto k = DriveCurve::steepness (drive);
     const auto slope = 1.0 + drive * (k / std::tanh (k) - 1.0);
     return std::max (0.0, finiteOrZero (s.feedback)) * std::max (1.0, slope);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Dsp/Vector/Lanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -12,6 +15,16 @@ class WowFlutter
 public:
     void prepare (double sampleRate);
     void setAmount (float amount) noexcept { wowSmoother.setTargetValue (amount); } // once per block
+
+    // Each oscillator's swing of the read delay at full amount, in ms.
+    static constexpr double flutterDepthMs = 0.6, wowDepthMs = 3.5;
+
+    // The largest offset, in samples, that the amount, where it is and where it is going, can give.
+    float deepestOffset() const noexcept
+    {
+        const auto deepestAmount = std::max (wowSmoother.getCurrentValue(), wowSmoother.getTargetValue());
+        return static_cast<float> ((flutterDepthMs + wowDepthMs) * deepestAmount * 0.001 * sampleRate);
+    }
 
     // True when the amount is 0 and stays 0 for the whole block: the offset is then exactly 0.
     bool isSilent() const noexcept { return !wowSmoother.isSmoothing() && wowSmoother.getTargetValue() == 0.0f; }
@@ -31,25 +44,21 @@ public:
             flutterPhases[j] = flutterPhase;
             amounts[j] = wowSmoother.getNextValue();
         }
+        constexpr auto flutterDepth = static_cast<float> (flutterDepthMs), wowDepth = static_cast<float> (wowDepthMs);
         double flutterSines[maxCount], wowSines[maxCount];
         for (int j = 0; j < count; ++j)
         {
-#if defined(__GNUC__)
             // Both oscillators of a sample in one pair of SIMD lanes; each lane computes exactly what
             // the scalar form does.
-            typedef double Pair __attribute__ ((vector_size (16)));
-            const Pair sines = sine (Pair{ flutterPhases[j], wowPhases[j] });
+            const auto sines = sine (Vector::DoublePair{ flutterPhases[j], wowPhases[j] });
             flutterSines[j] = sines[0];
             wowSines[j] = sines[1];
-#else
-            flutterSines[j] = sine (flutterPhases[j]);
-            wowSines[j] = sine (wowPhases[j]);
-#endif
         }
         for (int j = 0; j < count; ++j)
         {
             const auto ms =
-                (0.6f * static_cast<float> (flutterSines[j]) + 3.5f * static_cast<float> (wowSines[j])) * amounts[j];
+                (flutterDepth * static_cast<float> (flutterSines[j]) + wowDepth * static_cast<float> (wowSines[j])) *
+                amounts[j];
             out[j] = static_cast<float> (ms * 0.001 * sampleRate);
         }
     }

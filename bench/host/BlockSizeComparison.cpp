@@ -158,11 +158,13 @@ void printSummary (const std::vector<Setting>& settings, const Contender& floor,
         const auto& core = settings[0];
         const auto& defaults = settings[1];
         const auto& everything = settings[2].kestrova;
+        // A missing peer's columns read 0.
+        const auto peerNs = [&] (const Setting& s) { return s.peer ? nsPerFrame (*s.peer) : 0.0; };
+        const auto peerRatio = [&] (const Setting& s)
+        { return s.peer ? medianPairRatio (s.kestrova, *s.peer, blockSize) : 0.0; };
         std::printf ("  %6d | %8.2f %8.2f %6.2fx | %8.2f %8.2f %6.2fx | %9.1fx | %11.3f\n", blockSize,
-                     nsPerFrame (core.kestrova), nsPerFrame (*core.peer),
-                     medianPairRatio (core.kestrova, *core.peer, blockSize), nsPerFrame (defaults.kestrova),
-                     nsPerFrame (*defaults.peer), medianPairRatio (defaults.kestrova, *defaults.peer, blockSize),
-                     1.0e9 / sampleRate / nsPerFrame (everything),
+                     nsPerFrame (core.kestrova), peerNs (core), peerRatio (core), nsPerFrame (defaults.kestrova),
+                     peerNs (defaults), peerRatio (defaults), 1.0e9 / sampleRate / nsPerFrame (everything),
                      floor.medianBlockSeconds (blockSize, numBlocks) * 1.0e6);
     }
 }
@@ -244,7 +246,9 @@ int runBlockSizeComparison (const BlockSizeComparisonOptions& options)
                 { "Time R", "3" },
                 { "Feedback", "0.5" } });
     auto reverb = calf ("http://calf.sourceforge.net/plugins/Reverb", "Calf Reverb (LV2)", maxBlockSize, {});
-    if (!(kestrovaCore && kestrovaDefaults && kestrovaEverything && floor && vintageDelay && reverb))
+    // Without the peers (not installed) Kestrova and the floor are still measured: the figures of a
+    // change to Kestrova alone need no peer, and each setting without one prints its own figures.
+    if (!(kestrovaCore && kestrovaDefaults && kestrovaEverything && floor))
         return 1;
 
     std::vector<Setting> settings;

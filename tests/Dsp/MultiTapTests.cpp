@@ -1,6 +1,6 @@
 #include "Dsp/EngineRig.h"
-#include "Dsp/LargestMagnitude.h"
 #include "Dsp/MultiTap.h"
+#include "Dsp/Vector/LargestMagnitude.h"
 
 #include <gtest/gtest.h>
 
@@ -157,25 +157,24 @@ TEST (MultiTap, PairedReadsOfARunAddWhatTheReadsOneByOneAdd)
         const auto count = 1 + run % maxCount;
         const auto numTaps = 1 + run % numTapVoices;
 
-        std::array<MultiTap::PairRead, numTapVoices> taps;
+        std::array<TapPairRead, numTapVoices> taps;
         std::array<const float*, numTapVoices> left, right;
-        std::array<float, numTapVoices> expectedPeaks, fastestPeaks, portablePeaks;
+        std::array<float, numTapVoices> expectedPeaks, runPeaks;
         for (int i = 0; i < numTaps; ++i)
         {
             taps[(size_t)i] = { LagrangeDelayLine::weightsFor (random.nextFloat() * 30.0f), random.nextFloat(),
                                 random.nextFloat(), random.nextFloat() };
             left[(size_t)i] = leftLine.data() + reach + random.nextInt (40);
             right[(size_t)i] = rightLine.data() + reach + random.nextInt (40);
-            expectedPeaks[(size_t)i] = fastestPeaks[(size_t)i] = portablePeaks[(size_t)i] = random.nextFloat() * 100.0f;
+            expectedPeaks[(size_t)i] = runPeaks[(size_t)i] = random.nextFloat() * 100.0f;
         }
 
         float expected[2][maxCount];
         for (auto& channel : expected)
             for (auto& v : channel)
                 v = random.nextFloat() - 0.5f;
-        float fastest[2][maxCount], portable[2][maxCount];
-        std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &fastest[0][0]);
-        std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &portable[0][0]);
+        float sums[2][maxCount];
+        std::copy (&expected[0][0], &expected[0][0] + 2 * maxCount, &sums[0][0]);
 
         for (int i = 0; i < numTaps; ++i)
         {
@@ -195,20 +194,13 @@ TEST (MultiTap, PairedReadsOfARunAddWhatTheReadsOneByOneAdd)
                              fromMagnitudeBits (largestRight) * tap.level);
         }
 
-        MultiTap::addPairRuns (taps.data(), numTaps, left.data(), right.data(), fastest[0], fastest[1], count,
-                               fastestPeaks.data());
-        MultiTap::addPairRunsPortable (taps.data(), numTaps, left.data(), right.data(), portable[0], portable[1], count,
-                                       portablePeaks.data());
+        // The form the engine runs (every form is held to the one-sample one in tests/Dsp/Vector).
+        Vector::Forms<TapPairRuns>::chosen() (taps.data(), numTaps, left.data(), right.data(), sums[0], sums[1], count,
+                                              runPeaks.data());
         for (int i = 0; i < numTaps; ++i)
-        {
-            EXPECT_EQ (fastestPeaks[(size_t)i], expectedPeaks[(size_t)i]) << "tap " << i;
-            EXPECT_EQ (portablePeaks[(size_t)i], expectedPeaks[(size_t)i]) << "tap " << i;
-        }
+            EXPECT_EQ (runPeaks[(size_t)i], expectedPeaks[(size_t)i]) << "tap " << i;
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < maxCount; ++j)
-            {
-                ASSERT_EQ (fastest[c][j], expected[c][j]) << c << " " << j;
-                ASSERT_EQ (portable[c][j], expected[c][j]) << c << " " << j;
-            }
+                ASSERT_EQ (sums[c][j], expected[c][j]) << c << " " << j;
     }
 }

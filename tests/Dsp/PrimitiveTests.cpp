@@ -168,8 +168,8 @@ TEST (NotchFilter, UsesTheFrameworkNotchWithLimitedFrequencyAndRate)
 }
 
 // The drive's tanh is an approximation; it must stay within a fraction of a millionth of the exact
-// single-precision curve for every input, and the run forms (the one this processor runs and the one
-// every processor runs) must match the one-sample form bit for bit.
+// single-precision curve for every input, and the run the engine makes must match the one-sample
+// expression bit for bit.
 TEST (DriveCurve, StaysWithinAFractionOfAMillionthOfTheExactCurve)
 {
     constexpr int runLength = 37; // whole vectors and a rest
@@ -181,7 +181,7 @@ TEST (DriveCurve, StaysWithinAFractionOfAMillionthOfTheExactCurve)
         SCOPED_TRACE (k);
         const auto tanhOfK = std::tanh (k);
         auto largest = 0.0;
-        float z[runLength], m[runLength], fastest[runLength], portable[runLength];
+        float z[runLength], m[runLength], run[runLength];
         int filled = 0;
         for (float x = -40.0f; x <= 40.0f; x += 3.1e-5f)
         {
@@ -195,13 +195,12 @@ TEST (DriveCurve, StaysWithinAFractionOfAMillionthOfTheExactCurve)
                 continue;
 
             filled = 0;
-            DriveCurve::blendRun (z, m, fastest, runLength, k, tanhOfK, amount);
-            DriveCurve::blendRunPortable (z, m, portable, runLength, k, tanhOfK, amount);
+            // The form the engine runs (every form is held to the one-sample one in tests/Dsp/Vector).
+            Vector::Forms<DriveCurve::Blend>::chosen() (z, m, run, runLength, k, tanhOfK, amount);
             for (int j = 0; j < runLength; ++j)
             {
                 const auto one = z[j] + m[j] * amount * (DriveCurve::shape (k * z[j], tanhOfK) - z[j]);
-                ASSERT_EQ (fastest[j], one) << z[j];
-                ASSERT_EQ (portable[j], one) << z[j];
+                ASSERT_EQ (run[j], one) << z[j];
             }
         }
         EXPECT_LT (largest, 4.0e-7) << "largest difference";

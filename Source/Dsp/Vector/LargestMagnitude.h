@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dsp/Vector/Lanes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,9 +12,7 @@
 // SIMD lanes.
 inline std::int32_t magnitudeBits (float value) noexcept
 {
-    std::int32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits & 0x7fffffff;
+    return Vector::OneSample::magnitudeBits (value);
 }
 
 inline float fromMagnitudeBits (std::int32_t bits) noexcept
