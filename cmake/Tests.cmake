@@ -8,11 +8,7 @@ find_program(XVFB_RUN xvfb-run)
 
 include(UnitTestSources)
 
-add_executable(kestrova_tests ${KESTROVA_TEST_SOURCES})
-kestrova_link_product(kestrova_tests)
-target_include_directories(kestrova_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-target_link_libraries(kestrova_tests PRIVATE GTest::gtest GTest::gmock)
-kestrova_set_warnings(kestrova_tests)
+kestrova_add_unit_test_program(kestrova_tests)
 
 # Component tests need an X display; xvfb-run supplies one when there is none.
 set(KESTROVA_TEST_LAUNCHER "")

@@ -45,8 +45,4 @@ kestrova_set_warnings(kestrova_windows_tests)
 # The unit tests find their fixtures relative to their sources (or to the build folder, as ccache
 # rewrites source paths), so scripts/test-windows runs them from the build folder.
 include(UnitTestSources)
-add_executable(kestrova_windows_unit_tests ${KESTROVA_TEST_SOURCES})
-kestrova_link_product(kestrova_windows_unit_tests)
-target_include_directories(kestrova_windows_unit_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-target_link_libraries(kestrova_windows_unit_tests PRIVATE GTest::gtest GTest::gmock)
-kestrova_set_warnings(kestrova_windows_unit_tests)
+kestrova_add_unit_test_program(kestrova_windows_unit_tests)

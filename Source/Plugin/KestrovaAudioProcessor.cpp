@@ -80,21 +80,23 @@ void KestrovaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     if (!engine.isRestingBypassed())
         runBlock (buffer, midi, true);
     else
-    {
-        midiLearn.settleMoves();
-        midiLearn.handleMidi (midi);
-        midi.clear();
-    }
+        takeMidi (midi);
+}
+
+bool KestrovaAudioProcessor::takeMidi (juce::MidiBuffer& midi) noexcept
+{
+    // MIDI moves sound in the block they arrive in; the plug-in sends no MIDI on.
+    midiLearn.settleMoves();
+    const auto moved = midiLearn.handleMidi (midi);
+    midi.clear();
+    return moved;
 }
 
 void KestrovaAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // MIDI moves sound in the block they arrive in; the plug-in sends no MIDI on.
-    midiLearn.settleMoves();
-    const auto midiMoved = midiLearn.handleMidi (midi);
-    midi.clear();
+    const auto midiMoved = takeMidi (midi);
 
     updateHostBpm();
     // Cooked only when a parameter, a MIDI move or the tempo moved since the last block; otherwise the

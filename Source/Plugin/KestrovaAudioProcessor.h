@@ -89,6 +89,8 @@ private:
     static BusesProperties busesFor (WrapperType wrapper);
     void updateHostBpm() noexcept;
     void runBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
+    // Reads and empties a block's MIDI; true when it moved a parameter.
+    bool takeMidi (juce::MidiBuffer& midi) noexcept;
 
     // The members in the order they are built, and so destroyed in reverse: each is built after,
     // and destroyed before, everything it holds a reference to.
